@@ -1,0 +1,17 @@
+# One interface target carries the language level and the warning set for every target.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_library(sendwell_options INTERFACE)
+target_compile_options(sendwell_options INTERFACE -Wall -Wextra
+  $<$<BOOL:${SENDWELL_WERROR}>:-Werror>)
+target_compile_definitions(sendwell_options INTERFACE QT_NO_KEYWORDS)
+if(SENDWELL_ASAN)
+  target_compile_options(sendwell_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(sendwell_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Every include names its folder from the source root: "outside/platform/IniFile.h", "shell/...".
+target_include_directories(sendwell_options INTERFACE ${CMAKE_SOURCE_DIR})

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "outside/platform/ManualResetEvent.h"
+
+class TCCommPure;
+class CDlgTroubleshooting;
+class QObject;
+
+constexpr int kPortTableSize = 618;
+
+// The program's one application object. Its engine-side members live here so that the
+// broadcast engine and the port code run without any window; the member functions are
+// defined by the subsystem that owns them (shell/, ports/, broadcast/).
+class CBroadcastApp {
+public:
+    CBroadcastApp();
+    ~CBroadcastApp();
+    CBroadcastApp(const CBroadcastApp&) = delete;
+    CBroadcastApp& operator=(const CBroadcastApp&) = delete;
+
+    // Opens a topic of the HTML help (defined with the widgets).
+    void ShowHelpTopic(const char* topic);
+
+    // Port table: slot 0-617, null = free.
+    TCCommPure* m_pPorts[kPortTableSize] = {};
+    const unsigned char* m_pBrooktroutInfo = nullptr;
+    int m_nGammaLinkChannels = 0;
+    int m_nDialogicBoards = 0;
+    int m_nBicomBoards = 0;
+    int m_nCommetrexChannels = 0;
+    int m_nMaxComPorts = 0;
+    int m_nNmsBoards = 0;
+    int m_PortSchedule[10] = {};
+    int m_nPortCodes[kPortTableSize] = {};
+    bool m_bAutoOpened[kPortTableSize] = {};
+    bool m_bTroubleshootingVisible = false;
+    bool m_bBrooktroutDebug = false;
+    CDlgTroubleshooting* m_pTroubleshootingDlg = nullptr;
+    int m_nAutoPorts = 0;
+    int m_nOpenPorts = 0;
+    int m_nUntitledCount = 0;
+    int m_hInstanceMutex = -1; // descriptor of the held single-instance lock file
+    std::unique_ptr<ManualResetEvent> m_hStopEvent;
+    std::unique_ptr<ManualResetEvent> m_hSchedulerDone;
+    std::unique_ptr<ManualResetEvent> m_hWatchdogDone;
+    int m_nSpeakerMode = 0;
+    int m_nSpeakerVolume = 0;
+    bool m_bMagnifyGlass = false;
+    bool m_bZoomMode = false;
+    bool m_bAnnotationMode = true;
+    bool m_bCoverOnly = false;
+    bool m_bFaxManagerVisible = true;
+    bool m_bPortStatsVisible = false;
+    bool m_bPortsOpenedBySchedule = false;
+    bool m_bClosing = false;
+    bool m_bImportRunning = false;
+    bool m_bExportRunning = false;
+    int m_nTroubleshootType = 0;
+    int m_nReloadPercent = 0;
+    QObject* m_hConvertingWnd = nullptr;
+    bool m_bCutMode = false;
+    std::string m_szIniFile;
+    std::string m_szCommonIniFile;
+    std::string m_szGroupIniFile;
+    std::string m_szDatabaseFolder; // ends with "/"
+    QObject* m_hTestProgressWnd = nullptr;
+    std::map<std::string, bool> m_TestedNumbers;
+    bool m_bTestRunning = false;
+};
+
+extern CBroadcastApp theApp;
+
+// The per-user data folder (no trailing slash) and the program folder.
+extern std::string g_szDataFolder;
+extern std::string g_szProgramFolder;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Reads and writes of the program ini (CBroadcastApp::m_szIniFile). Every reader passes
+// its own default; numbers and flags are written as decimal text.
+int ReadIniInt(const char* section, const char* key, int def);
+void WriteIniInt(const char* section, const char* key, int value);
+
+// At most 259 bytes, as a 260-byte buffer would hold.
+std::string ReadIniString(const char* section, const char* key, const char* def);
+
+// Reads into the caller's buffer of the given size; returns the bytes stored.
+size_t ReadIniStringBuf(const char* section, const char* key, const char* def, char* buffer, size_t size);
+
+// Writes the text unchanged. A text holding CR, LF or NUL is refused (false): it could
+// add keys of its own to the file.
+bool WriteIniString(const char* section, const char* key, const std::string& text);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+// Replaces the desktop's URL opener (tests).
+void SetHelpOpener(std::function<bool(const QUrl&)> opener);

@@ -1,0 +1,54 @@
+// Test main: every test program runs in its own temporary HOME with the XDG folders inside
+// it, a fixed locale and, for widget tests, Qt's offscreen platform. No test ever touches
+// the user's real folders.
+#include <gmock/gmock.h>
+
+#include <QtGlobal>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/TestEnv.h"
+
+#ifdef SENDWELL_TEST_WIDGETS
+#include <QApplication>
+#include "shell/ui/MessageBox.h"
+#else
+#include <QCoreApplication>
+#endif
+
+namespace {
+std::string g_tempRoot;
+}
+
+const std::string& TestTempRoot() { return g_tempRoot; }
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/sendwell-test-XXXXXX";
+    const char* root = ::mkdtemp(pattern);
+    if (!root)
+        return 2;
+    g_tempRoot = root;
+    const std::string base = g_tempRoot;
+    ::setenv("HOME", base.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (base + "/etc-xdg").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("TZ", "UTC", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    testing::InitGoogleMock(&argc, argv);
+#ifdef SENDWELL_TEST_WIDGETS
+    QApplication app(argc, argv);
+    MessageBox::SetTestMode(true);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    int rc = RUN_ALL_TESTS();
+    if (!std::getenv("SENDWELL_KEEP_TEST_DIR"))
+        std::system(("rm -rf '" + base + "'").c_str());
+    return rc;
+}
