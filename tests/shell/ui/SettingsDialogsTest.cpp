@@ -16,6 +16,7 @@
 #include "shell/ui/HelpTopic.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WidgetTest.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ std::string FileText(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// Clicks a check box or radio button on its indicator: the middle of a wide box with a short
-// label is outside the part that reacts.
-void ClickIndicator(QAbstractButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 template <typename T>
