@@ -1,0 +1,63 @@
+#include "outside/imaging/PageImage.h"
+
+#include <gtest/gtest.h>
+
+using namespace imaging;
+
+TEST(PageImage, ResolutionRoundsLikeThePageFiles)
+{
+    const struct {
+        int dpi;
+        int ppm;
+    } cases[] = { { 204, 8031 }, { 98, 3858 }, { 196, 7717 }, { 200, 7874 }, { 300, 11811 }, { 72, 2835 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(DpiToPixelsPerMeter(c.dpi), c.ppm);
+        EXPECT_EQ(PixelsPerMeterToDpi(c.ppm), c.dpi);
+    }
+}
+
+TEST(PageImage, CreateGivesWhitePageWithDefaultPalette)
+{
+    for (int bpp : { 1, 4, 8, 24 }) {
+        SCOPED_TRACE(bpp);
+        PageImage page = PageImage::Create(13, 5, bpp);
+        ASSERT_FALSE(page.IsNull());
+        EXPECT_EQ(page.Stride() % 4, 0u);
+        EXPECT_GE(page.Stride() * 8, size_t(13 * bpp));
+        EXPECT_EQ(page.PixelColor(12, 4), MakeRgb(255, 255, 255));
+        EXPECT_EQ(page.Palette().size(), bpp == 24 ? 0u : size_t(1) << bpp);
+    }
+}
+
+TEST(PageImage, RefusesBadOrHugeSizesWithoutAllocating)
+{
+    EXPECT_TRUE(PageImage::Create(0, 10, 1).IsNull());
+    EXPECT_TRUE(PageImage::Create(10, -1, 8).IsNull());
+    EXPECT_TRUE(PageImage::Create(10, 10, 2).IsNull());
+    EXPECT_TRUE(PageImage::Create(65000, 65000, 24).IsNull());
+    EXPECT_TRUE(PageImage::Create(PageImage::kMaxDimension + 1, 1, 1).IsNull());
+}
+
+TEST(PageImage, PixelAccessAtEveryDepthAndExplicitCopy)
+{
+    PageImage one = PageImage::Create(17, 2, 1);
+    one.SetPixelIndex(9, 1, 0);
+    EXPECT_EQ(one.Row(1)[1], 0xBF);
+    PageImage four = PageImage::Create(5, 1, 4);
+    four.SetPixelIndex(1, 0, 3);
+    four.SetPixelIndex(2, 0, 9);
+    EXPECT_EQ(four.Row(0)[0], 0xF3);
+    EXPECT_EQ(four.Row(0)[1], 0x9F);
+    PageImage rgb = PageImage::Create(2, 2, 24);
+    rgb.SetPixelColor(1, 1, MakeRgb(10, 20, 30));
+    rgb.SetDpi(204, 98);
+    PageImage copy = rgb.Copy();
+    EXPECT_EQ(copy.PixelColor(1, 1), MakeRgb(10, 20, 30));
+    EXPECT_EQ(copy.Row(1)[3], 10);
+    EXPECT_EQ(copy.XPixelsPerMeter(), 8031);
+    EXPECT_EQ(copy.YPixelsPerMeter(), 3858);
+    PageImage moved = std::move(copy);
+    EXPECT_TRUE(copy.IsNull());
+    EXPECT_FALSE(moved.IsNull());
+}
