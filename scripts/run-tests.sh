@@ -21,3 +21,12 @@ if [ "$status" -ne 0 ] || [ -z "$total" ] || [ "$total" -eq 0 ]; then
   exit 1
 fi
 echo "All $total tests passed."
+
+# The thread-heavy test programs once more under AddressSanitizer and UBSan.
+asan_targets=(test_platform)
+asan=${ASAN_BUILD_DIR:-build-asan}
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSENDWELL_WERROR=ON -DSENDWELL_ASAN=ON -DSENDWELL_BENCH=OFF
+cmake --build "$asan" --target "${asan_targets[@]}"
+labels=$(IFS='|'; echo "^(${asan_targets[*]})\$")
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)" -L "$labels")
+echo "Sanitizer pass clean: ${asan_targets[*]}"

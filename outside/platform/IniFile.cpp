@@ -1,6 +1,7 @@
 #include "outside/platform/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,14 +14,35 @@
 namespace ini {
 namespace {
 
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Case-insensitive hashing and comparison, usable with string_view keys without a copy.
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const
+    {
+        size_t h = 1469598103934665603ull;
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(LowerChar(c))) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (LowerChar(a[i]) != LowerChar(b[i]))
+                return false;
+        return true;
+    }
+};
+
+template <typename V>
+using NoCaseMap = std::unordered_map<std::string, V, NoCaseHash, NoCaseEqual>;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -52,8 +74,8 @@ struct SectionIndex {
     size_t headerLine = 0;
     size_t endLine = 0;   // one past the section's last line
     size_t lastKeyLine = SIZE_MAX;
-    std::unordered_map<std::string, std::string> values; // lower-case key -> value (first wins)
-    std::unordered_map<std::string, size_t> keyLines;    // lower-case key -> line
+    NoCaseMap<std::string> values; // key -> value (first wins)
+    NoCaseMap<size_t> keyLines;    // key -> line
     std::vector<std::string> keyOrder;
 };
 
@@ -63,12 +85,12 @@ struct Snapshot::Data {
     std::string text;
     std::vector<Line> lines;
     std::string eol = "\n";
-    std::unordered_map<std::string, SectionIndex> sections; // lower-case name, first wins
+    NoCaseMap<SectionIndex> sections; // first of duplicates wins
     std::vector<std::string> sectionOrder;
 
     const SectionIndex* find(std::string_view section) const
     {
-        auto it = sections.find(Lower(section));
+        auto it = sections.find(section);
         return it == sections.end() ? nullptr : &it->second;
     }
 
@@ -77,7 +99,7 @@ struct Snapshot::Data {
         const SectionIndex* s = find(section);
         if (!s)
             return std::nullopt;
-        auto it = s->values.find(Lower(key));
+        auto it = s->values.find(key);
         if (it == s->values.end())
             return std::nullopt;
         return it->second;
@@ -116,7 +138,7 @@ std::shared_ptr<Data> Parse(std::string text)
             if (inSection && current)
                 current->endLine = index;
             inSection = true;
-            auto [it, added] = d->sections.try_emplace(Lower(name));
+            auto [it, added] = d->sections.try_emplace(std::string(name));
             if (added) {
                 it->second.name = line.name;
                 it->second.headerLine = index;
@@ -130,9 +152,8 @@ std::shared_ptr<Data> Parse(std::string text)
             std::string_view key = Trim(trimmed.substr(0, eq));
             line.name = std::string(key);
             if (current) {
-                std::string lower = Lower(key);
-                if (current->values.try_emplace(lower, StripQuotes(Trim(trimmed.substr(eq + 1)))).second) {
-                    current->keyLines.emplace(lower, index);
+                if (current->values.try_emplace(std::string(key), StripQuotes(Trim(trimmed.substr(eq + 1)))).second) {
+                    current->keyLines.emplace(std::string(key), index);
                     current->keyOrder.push_back(line.name);
                 }
                 current->lastKeyLine = index;
@@ -190,20 +211,100 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     return true;
 }
 
+// Tells which cached files may have changed since they were read: one inotify watch per
+// folder, so an unchanged file costs no stat() per read. Files that cannot be watched (no
+// folder yet, a symbolic link, no inotify) are stat()ed on every read instead.
+class ChangeWatch {
+public:
+    ChangeWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~ChangeWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // The watch of the file's folder, or -1.
+    int watch(const std::string& path)
+    {
+        struct stat st;
+        if (m_fd < 0 || (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+            return -1;
+        size_t slash = path.find_last_of('/');
+        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        return ::inotify_add_watch(m_fd, dir.c_str(),
+                                   IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    }
+
+    // Calls changed(wd, name) for each event since the last call; name is empty when the
+    // whole folder is affected, and wd is -1 when the events overflowed (everything changed).
+    template <typename F>
+    void drain(F changed)
+    {
+        if (m_fd < 0)
+            return;
+        alignas(inotify_event) char buf[8192];
+        for (;;) {
+            ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            for (char* p = buf; p < buf + n;) {
+                auto* ev = reinterpret_cast<inotify_event*>(p);
+                if (ev->mask & IN_Q_OVERFLOW)
+                    changed(-1, std::string_view());
+                else if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF) || ev->len == 0)
+                    changed(ev->wd, std::string_view());
+                else
+                    changed(ev->wd, std::string_view(ev->name));
+                p += sizeof(inotify_event) + ev->len;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
 struct CacheEntry {
     Signature sig;
     std::shared_ptr<const Data> data;
+    int wd = -1;          // watch of the folder, -1 = stat() on every read
+    std::string baseName; // the file's name inside that folder
+    bool dirty = true;
 };
 
 std::mutex g_cacheMutex;
 std::unordered_map<std::string, CacheEntry> g_cache;
+ChangeWatch g_watch;
 std::mutex g_writeMutex; // one write at a time keeps read-modify-write whole
+
+void MarkChanged(int wd, std::string_view name)
+{
+    for (auto& [path, entry] : g_cache) {
+        if (wd != -1 && entry.wd != wd)
+            continue;
+        if (name.empty() || name == entry.baseName) {
+            entry.dirty = true;
+            if (name.empty())
+                entry.wd = -1; // the folder itself went away: watch it again
+        }
+    }
+}
 
 std::shared_ptr<const Data> Load(const std::string& path)
 {
-    Signature sig = Stat(path);
     std::lock_guard lock(g_cacheMutex);
+    g_watch.drain(MarkChanged);
     CacheEntry& entry = g_cache[path];
+    if (entry.data && entry.wd != -1 && !entry.dirty)
+        return entry.data;
+    if (entry.wd == -1) {
+        // Watch before reading, so that an edit made while we read is not missed.
+        entry.wd = g_watch.watch(path);
+        entry.baseName = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    }
+    entry.dirty = false;
+    Signature sig = Stat(path);
     if (entry.data && entry.sig == sig)
         return entry.data;
     std::string text;
@@ -212,6 +313,18 @@ std::shared_ptr<const Data> Load(const std::string& path)
     entry.sig = sig;
     entry.data = Parse(std::move(text));
     return entry.data;
+}
+
+void Store(const std::string& path, std::string text)
+{
+    Signature sig = Stat(path);
+    std::lock_guard lock(g_cacheMutex);
+    // Our own write raised events of its own: take them now, then keep what we wrote.
+    g_watch.drain(MarkChanged);
+    CacheEntry& entry = g_cache[path];
+    entry.sig = sig;
+    entry.data = Parse(std::move(text));
+    entry.dirty = false;
 }
 
 bool HasLineBreakOrNul(std::string_view s)
@@ -271,9 +384,7 @@ bool Modify(const std::string& path, Edit edit)
         return true; // nothing to change
     if (!WriteFileAtomically(path, *text))
         return false;
-    Signature sig = Stat(path);
-    std::lock_guard lock(g_cacheMutex);
-    g_cache[path] = CacheEntry{sig, Parse(std::move(*text))};
+    Store(path, std::move(*text));
     return true;
 }
 
@@ -363,7 +474,7 @@ bool WriteString(const std::string& path, std::string_view section, std::string_
             out += "[" + std::string(section) + "]" + d.eol + newLine + d.eol;
             return out;
         }
-        auto keyIt = s->keyLines.find(Lower(key));
+        auto keyIt = s->keyLines.find(key);
         if (keyIt != s->keyLines.end()) {
             const Line& line = d.lines[keyIt->second];
             std::string_view lineEol;
@@ -395,7 +506,7 @@ bool DeleteKey(const std::string& path, std::string_view section, std::string_vi
         const SectionIndex* s = d.find(section);
         if (!s)
             return std::nullopt;
-        auto it = s->keyLines.find(Lower(key));
+        auto it = s->keyLines.find(key);
         if (it == s->keyLines.end())
             return std::nullopt;
         const Line& line = d.lines[it->second];

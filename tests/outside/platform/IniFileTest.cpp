@@ -156,8 +156,28 @@ TEST(IniFileCache, EditByAnotherProgramTakesEffectAtOnce)
     EXPECT_EQ(ini::ReadInt(path, "S", "k", 0), 1);
     Put(path, "[S]\nk=22\n"); // a different size, so the change shows even within one tick
     EXPECT_EQ(ini::ReadInt(path, "S", "k", 0), 22);
+    Put(path, "[S]\nk=33\n"); // same size, likely the same time stamp
+    EXPECT_EQ(ini::ReadInt(path, "S", "k", 0), 33);
+    Put(path + ".new", "[S]\nk=4\n");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0); // replaced as editors do
+    EXPECT_EQ(ini::ReadInt(path, "S", "k", 0), 4);
     std::remove(path.c_str());
     EXPECT_EQ(ini::ReadInt(path, "S", "k", 9), 9);
+    Put(path, "[S]\nk=5\n"); // created again
+    EXPECT_EQ(ini::ReadInt(path, "S", "k", 9), 5);
+}
+
+TEST(IniFileCache, FolderReplacedBehindOurBack)
+{
+    const std::string dir = TestTempRoot() + "/moving";
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    const std::string path = dir + "/m.ini";
+    Put(path, "[S]\nk=1\n");
+    EXPECT_EQ(ini::ReadInt(path, "S", "k", 0), 1);
+    ASSERT_EQ(std::system(("mv " + dir + " " + dir + ".old && mkdir " + dir).c_str()), 0);
+    EXPECT_EQ(ini::ReadInt(path, "S", "k", 7), 7); // gone with its folder
+    Put(path, "[S]\nk=2\n");
+    EXPECT_EQ(ini::ReadInt(path, "S", "k", 0), 2);
 }
 
 TEST(IniFileConcurrency, WritersOnManyThreadsLoseNothing)
