@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "outside/platform/ManualResetEvent.h"
 
@@ -24,6 +25,17 @@ public:
 
     // Opens a topic of the HTML help (defined with the widgets).
     void ShowHelpTopic(const char* topic);
+
+    // Start-up: true runs the program, false ends it at once (defined with the widgets).
+    bool InitInstance(int argc, char** argv);
+    // The per-user and all-users folders, the seeded user ini and the database folder.
+    bool SetupDataFolders();
+    void SeedSettingsFiles();
+    // 0, or the error code of the step that failed. The folder ends with "/".
+    int CreateDatabaseFolder(const char* folder);
+    bool HasDatabaseFiles(const char* folder);
+    // Writes [StartUp] "WorkDir" for the file the operator chose.
+    void SaveWorkDir(const std::string& chosenPath);
 
     // Port table: slot 0-617, null = free.
     TCCommPure* m_pPorts[kPortTableSize] = {};
@@ -70,6 +82,10 @@ public:
     QObject* m_hTestProgressWnd = nullptr;
     std::map<std::string, bool> m_TestedNumbers;
     bool m_bTestRunning = false;
+
+    // The two worker threads started by InitInstance and joined at closing.
+    std::thread m_schedulerThread;
+    std::thread m_watchdogThread;
 };
 
 extern CBroadcastApp theApp;
