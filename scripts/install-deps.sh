@@ -9,10 +9,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # outside layers
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
+  libturbojpeg0-dev libgraphicsmagick++1-dev
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-tools shapelib libsqlite3-dev graphicsmagick
+  libtiff-tools shapelib python3-dbfread libsqlite3-dev graphicsmagick
   # running the program without a desktop
   xvfb xauth
 )

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whole-file reads and atomic whole-file writes for the readers and writers of this layer.
+namespace imaging {
+
+// Files larger than this are refused by the readers before they are read.
+constexpr std::size_t kMaxImageFileBytes = std::size_t(512) << 20;
+
+// Reads the file; false with the layer's error set when it is missing, unreadable or too large.
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// Writes the bytes to a temporary file beside the target and renames it over the target, so an
+// old file is replaced only by a complete new one. False with the layer's error set.
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh name in the target's folder for a file that is renamed over the target afterwards.
+std::string TemporarySiblingPath(const std::string& path);
+
+// Renames the finished temporary file over the target (and removes it when that fails).
+bool ReplaceWithTemporary(const std::string& temporary, const std::string& path);
+
+} // namespace imaging

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "outside/imaging/PageImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Small pages made by the tests, one per depth, with patterns that show any lost or shifted bit.
+imaging::PageImage MakeBilevelPage(int width = 37, int height = 23);
+imaging::PageImage MakeGreyPage(int width = 33, int height = 17);
+imaging::PageImage MakePalette4Page(int width = 19, int height = 11);
+imaging::PageImage MakeColourPage(int width = 29, int height = 13);
+
+// A fresh file name under the test's temporary folder.
+std::string TempPath(const std::string& name);
+
+// Runs a shell command and returns what it printed on stdout.
+std::string RunCommand(const std::string& command);
+
+// Largest difference of any colour channel between the pages (sizes must match, else 999).
+int MaxColourDifference(const imaging::PageImage& a, const imaging::PageImage& b);
+
+// Exact comparison of colours at every pixel.
+::testing::AssertionResult SameColours(const imaging::PageImage& a, const imaging::PageImage& b);
