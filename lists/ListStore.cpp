@@ -1,0 +1,481 @@
+#include "lists/ListStore.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <set>
+
+#include "lists/ListFailure.h"
+#include "lists/ListFiles.h"
+#include "lists/ListNames.h"
+#include "lists/ListStoreMessages.h"
+#include "outside/listdb/ListPaths.h"
+#include "outside/listdb/RecordCodec.h"
+
+namespace {
+
+// Copies text into a record field: at most width - 1 bytes, never a split character.
+template <size_t N> void SetField(char (&field)[N], std::string_view text)
+{
+    text = CutUtf8(text, N - 1);
+    memset(field, 0, N);
+    memcpy(field, text.data(), text.size());
+}
+
+template <size_t N> std::string FieldText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+std::string WithName(const char* format, const std::string& name)
+{
+    std::string text = format;
+    auto at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    return text;
+}
+
+std::string Folded(std::string_view name)
+{
+    return KeyOf(name, KeyForm::Upper);
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return Folded(a) == Folded(b);
+}
+
+struct MissingTable {
+    const char* file;
+    const char* warning;
+    const char* failure;
+    int (*create)(const char*);
+};
+
+MissingTable MissingTableOf(StoreTable table)
+{
+    switch (table) {
+    case StoreTable::FaxLists:
+        return { kFaxListsFile, "Cannot find the FaxLists.dbf. It will be created.", "Cannot create the FaxLists.dbf.",
+            FaxListDatabase_Create };
+    case StoreTable::RemoveLists:
+        return { kRemoveListsFile, "Cannot find the RmvLists.dbf. It will be created.",
+            "Cannot create the RmvLists.dbf.", RemoveLists_DatabaseCreate };
+    case StoreTable::MasterRemoveList:
+        return { kMasterRemoveListFile, "Cannot find the MASTERREMOVELIST.dbf. It will be created.",
+            "Cannot create the MASTERREMOVELIST.dbf.", Remove_DatabaseCreate };
+    case StoreTable::AssignList:
+        break;
+    }
+    return { kAssignListFile, "Cannot find the AssignList.dbf. It will be created.",
+        "Cannot create the AssignList.dbf.", AssignList_DatabaseCreate };
+}
+
+// Takes a just-added catalogue row out again when the list's files could not be made.
+void RemoveRow(DBHANDLE catalogue, int kind, int recno)
+{
+    if (recno > 0 && Database_DeleteItem(catalogue, kind, recno) == kListDbOk)
+        Database_Pack(catalogue, kind);
+}
+
+} // namespace
+
+ListStore::ListStore(std::string databaseFolder, ListStoreMessages& messages)
+    : m_folder(WithTrailingSeparator(std::move(databaseFolder)))
+    , m_messages(messages)
+{
+}
+
+bool ListStore::CreateIfMissing(StoreTable table)
+{
+    MissingTable missing = MissingTableOf(table);
+    std::string path = TablePath(missing.file);
+    if (Database_Exists(path.c_str()) == kListDbOk)
+        return false;
+    m_messages.Warning(missing.warning);
+    if (missing.create(path.c_str()) != kListDbOk) {
+        m_messages.Error(missing.failure);
+        EndProgramOnListFailure();
+        return true;
+    }
+    if (table == StoreTable::MasterRemoveList) {
+        int error = 0;
+        DBHANDLE removeLists = RemoveLists_DatabaseOpen(TablePath(kRemoveListsFile).c_str(), &error, "LISTNAME");
+        if (!removeLists) {
+            m_messages.Error("Error opening the RmvLists.dbf.");
+            EndProgramOnListFailure();
+            return true;
+        }
+        AddMasterRemoveListRow(removeLists);
+        if (Database_Close(removeLists, kKindRemoveLists) != kListDbOk)
+            m_messages.Error("Error closing the RmvLists database.");
+    }
+    return true;
+}
+
+int ListStore::AddMasterRemoveListRow(DBHANDLE removeLists)
+{
+    RemoveListEntry row {};
+    SetField(row.listName, kMasterRemoveListName);
+    SetField(row.databaseFile, kMasterRemoveListFile);
+    int error = 0;
+    RemoveLists_AddList(removeLists, &row, &error);
+    return error;
+}
+
+ListResult ListStore::CreateFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& requestedName,
+    const std::string& comment, const std::string& removeList)
+{
+    std::string name = TrimListName(requestedName);
+    if (CheckListName(name) != ListNameCheck::Ok)
+        return ListResult::BadName;
+    std::string phoneBook = TablePath(name);
+    if (CL_PhoneBookExists(phoneBook.c_str()))
+        return ListResult::FileExists;
+
+    FaxListEntry row {};
+    SetField(row.listName, name);
+    SetField(row.phoneBookFile, name + kPhoneBookExtension);
+    SetField(row.comment, std::string_view(comment).substr(0, kMaxListCommentLength));
+    int error = 0;
+    FaxLists_AddList(faxLists, &row, &error);
+    if (error == kListDbAlreadyStored)
+        return ListResult::NameTaken;
+    if (error != kListDbOk)
+        return ListResult::WriteFailed;
+    int recno = FaxLists_SearchListName(faxLists, name.c_str());
+
+    // Invariant: row, phone book and assignment exist together or not at all.
+    if (CL_CreatePhoneBook(phoneBook.c_str()) != kListDbOk) {
+        RemoveRow(faxLists, kKindFaxLists, recno);
+        return ListResult::CreateFailed;
+    }
+    AssignListEntry assignment {};
+    SetField(assignment.faxListName, name);
+    SetField(assignment.removeListName, removeList.empty() ? kMasterRemoveListName : removeList);
+    int added = AssignList_Add(assignList, &assignment);
+    if (added == kListDbAlreadyStored) {
+        // A row left behind by an older list of this name: it now belongs to the new one.
+        int stale = AssignList_Search(assignList, &assignment, 1);
+        added = stale > 0 ? AssignList_SetItem(assignList, stale, &assignment) : added;
+    }
+    if (added != kListDbOk) {
+        CL_DeletePhoneBook(phoneBook.c_str());
+        RemoveRow(faxLists, kKindFaxLists, recno);
+        return ListResult::AssignmentFailed;
+    }
+    return ListResult::Done;
+}
+
+ListResult ListStore::CreateRemoveList(DBHANDLE removeLists, const std::string& requestedName)
+{
+    std::string name = TrimListName(requestedName);
+    if (CheckListName(name) != ListNameCheck::Ok)
+        return ListResult::BadName;
+    std::string table = TablePath(name + kRemoveListExtension);
+    if (Database_Exists(table.c_str()) != kListDbMissing)
+        return ListResult::FileExists;
+
+    RemoveListEntry row {};
+    SetField(row.listName, name);
+    SetField(row.databaseFile, name + kRemoveListExtension);
+    int error = 0;
+    RemoveLists_AddList(removeLists, &row, &error);
+    if (error == kListDbAlreadyStored)
+        return ListResult::NameTaken;
+    if (error != kListDbOk)
+        return ListResult::WriteFailed;
+    if (Remove_DatabaseCreate(table.c_str()) != kListDbOk) {
+        // The catalogue must not name a table that does not exist.
+        RemoveRow(removeLists, kKindRemoveLists, RemoveLists_SearchListName(removeLists, name.c_str()));
+        m_messages.Error(WithName("Cannot create the '%s' database.", name));
+        EndProgramOnListFailure();
+        return ListResult::CreateFailed;
+    }
+    return ListResult::Done;
+}
+
+ListResult ListStore::RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& oldName,
+    const std::string& requestedName, const std::string& comment)
+{
+    std::string newName = TrimListName(requestedName);
+    if (CheckListName(newName) != ListNameCheck::Ok)
+        return ListResult::BadName;
+    int recno = FaxLists_SearchListName(faxLists, oldName.c_str());
+    if (recno == 0)
+        return ListResult::NotFound;
+    FaxListEntry row;
+    if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
+        return ListResult::ReadFailed;
+    int other = FaxLists_SearchListName(faxLists, newName.c_str());
+    if (other != 0 && other != recno)
+        return ListResult::NameTaken;
+
+    // The catalogue first: a refused name then changes nothing. The file keeps its name.
+    SetField(row.listName, newName);
+    SetField(row.comment, std::string_view(comment).substr(0, kMaxListCommentLength));
+    int written = FaxLists_SetItem(faxLists, recno, &row);
+    if (written == kListDbAlreadyStored)
+        return ListResult::NameTaken;
+    if (written != kListDbOk)
+        return ListResult::WriteFailed;
+
+    AssignListEntry assignment {};
+    SetField(assignment.faxListName, oldName);
+    int a = AssignList_Search(assignList, &assignment, 1);
+    if (a == 0) {
+        // Every fax list has its assignment row; one that lost it gets the master list.
+        SetField(assignment.faxListName, newName);
+        SetField(assignment.removeListName, kMasterRemoveListName);
+        return AssignList_Add(assignList, &assignment) == kListDbOk ? ListResult::Done : ListResult::AssignmentFailed;
+    }
+    if (AssignList_GetItem(assignList, a, &assignment) != kListDbOk)
+        return ListResult::AssignmentFailed;
+    SetField(assignment.faxListName, newName);
+    return AssignList_SetItem(assignList, a, &assignment) == kListDbOk ? ListResult::Done
+                                                                       : ListResult::AssignmentFailed;
+}
+
+ListResult ListStore::RenameRemoveList(
+    DBHANDLE removeLists, const std::string& oldName, const std::string& requestedName)
+{
+    if (IsMasterRemoveList(oldName))
+        return ListResult::MasterRemoveList;
+    std::string newName = TrimListName(requestedName);
+    if (CheckListName(newName) != ListNameCheck::Ok)
+        return ListResult::BadName;
+    int recno = RemoveLists_SearchListName(removeLists, oldName.c_str());
+    if (recno == 0)
+        return ListResult::NotFound;
+    RemoveListEntry row;
+    if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
+        return ListResult::ReadFailed;
+    int other = RemoveLists_SearchListName(removeLists, newName.c_str());
+    if (other != 0 && other != recno)
+        return ListResult::NameTaken;
+    SetField(row.listName, newName);
+    int written = RemoveLists_SetItem(removeLists, recno, &row);
+    if (written == kListDbAlreadyStored)
+        return ListResult::NameTaken;
+    if (written != kListDbOk)
+        return ListResult::WriteFailed;
+    return ReassignRemoveList(oldName, newName);
+}
+
+ListResult ListStore::ReassignRemoveList(const std::string& from, const std::string& to)
+{
+    int error = 0;
+    DBHANDLE assignList = AssignList_DatabaseOpen(TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST");
+    if (!assignList)
+        return ListResult::AssignmentFailed;
+    int count = 0;
+    ListResult result
+        = AssignList_GetRecCount(assignList, &count) == kListDbOk ? ListResult::Done : ListResult::AssignmentFailed;
+    // One walk over the rows: each row changes at most once, also when the new name equals
+    // the old one but for case.
+    for (int recno = 1; recno <= count && result == ListResult::Done; ++recno) {
+        AssignListEntry row;
+        int read = AssignList_GetItem(assignList, recno, &row);
+        if (read == kListDbDeletedRecord)
+            continue;
+        if (read != kListDbOk) {
+            result = ListResult::AssignmentFailed;
+            break;
+        }
+        if (!SameName(FieldText(row.removeListName), from))
+            continue;
+        SetField(row.removeListName, to);
+        if (AssignList_SetItem(assignList, recno, &row) != kListDbOk)
+            result = ListResult::AssignmentFailed;
+    }
+    if (Database_Close(assignList, kKindAssignList) != kListDbOk && result == ListResult::Done)
+        result = ListResult::AssignmentFailed;
+    return result;
+}
+
+ListResult ListStore::DeleteFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name, bool* filesDeleted)
+{
+    *filesDeleted = true;
+    int recno = FaxLists_SearchListName(faxLists, name.c_str());
+    if (recno == 0)
+        return ListResult::NotFound;
+    FaxListEntry row;
+    if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
+        return ListResult::ReadFailed;
+    if (FaxLists_DeleteList(faxLists, recno) != kListDbOk)
+        return ListResult::DeleteFailed;
+    Database_Pack(faxLists, kKindFaxLists);
+
+    AssignListEntry assignment {};
+    SetField(assignment.faxListName, name);
+    int a = AssignList_Search(assignList, &assignment, 1);
+    if (a != 0 && Database_DeleteItem(assignList, kKindAssignList, a) != kListDbOk)
+        return ListResult::AssignmentFailed;
+
+    // A row's file name is outside input: only a plain name inside the folder is deleted.
+    std::string phoneBook;
+    if (!PhoneBookPathOf(m_folder, row, &phoneBook) || CL_DeletePhoneBook(phoneBook.c_str()) != kListDbOk)
+        *filesDeleted = false;
+    return ListResult::Done;
+}
+
+ListResult ListStore::DeleteRemoveList(DBHANDLE removeLists, const std::string& name, bool* filesDeleted)
+{
+    *filesDeleted = true;
+    if (IsMasterRemoveList(name))
+        return ListResult::MasterRemoveList;
+    int recno = RemoveLists_SearchListName(removeLists, name.c_str());
+    if (recno == 0)
+        return ListResult::NotFound;
+    RemoveListEntry row;
+    if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
+        return ListResult::ReadFailed;
+    // The fax lists move to the master list before their remove list goes, so no assignment
+    // ever names a list that no longer exists.
+    ListResult reassigned = ReassignRemoveList(FieldText(row.listName), kMasterRemoveListName);
+    if (reassigned != ListResult::Done)
+        return reassigned;
+    if (RemoveLists_DeleteList(removeLists, recno) != kListDbOk)
+        return ListResult::DeleteFailed;
+    std::string table;
+    if (!RemoveListPathOf(m_folder, row, &table)
+        || Remove_DeleteDatabase(CutAtLastFullStop(table).c_str()) != kListDbOk)
+        *filesDeleted = false;
+    Database_Pack(removeLists, kKindRemoveLists);
+    return ListResult::Done;
+}
+
+ListResult ListStore::AssignRemoveList(const std::string& faxList, const std::string& removeList)
+{
+    int error = 0;
+    DBHANDLE assignList = AssignList_DatabaseOpen(TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST");
+    if (!assignList)
+        return ListResult::AssignmentFailed;
+    AssignListEntry row {};
+    SetField(row.faxListName, faxList);
+    ListResult result = ListResult::Done;
+    int recno = AssignList_Search(assignList, &row, 1);
+    if (recno != 0) {
+        if (AssignList_GetItem(assignList, recno, &row) != kListDbOk)
+            result = ListResult::AssignmentFailed;
+        else {
+            SetField(row.removeListName, removeList);
+            if (AssignList_SetItem(assignList, recno, &row) != kListDbOk)
+                result = ListResult::AssignmentFailed;
+        }
+    }
+    if (Database_Close(assignList, kKindAssignList) != kListDbOk && result == ListResult::Done)
+        result = ListResult::AssignmentFailed;
+    return result;
+}
+
+ListResult ListStore::WriteFaxListCount(DBHANDLE faxLists, const std::string& name, int count)
+{
+    int recno = FaxLists_SearchListName(faxLists, name.c_str());
+    if (recno == 0)
+        return ListResult::NotFound;
+    FaxListEntry row;
+    if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
+        return ListResult::ReadFailed;
+    row.contactCount = count;
+    return FaxLists_SetItem(faxLists, recno, &row) == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
+}
+
+ListResult ListStore::WriteRemoveListCount(DBHANDLE removeLists, const std::string& name, int count)
+{
+    int recno = RemoveLists_SearchListName(removeLists, name.c_str());
+    if (recno == 0)
+        return ListResult::NotFound;
+    RemoveListEntry row;
+    if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
+        return ListResult::ReadFailed;
+    row.contactCount = count;
+    return RemoveLists_SetItem(removeLists, recno, &row) == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
+}
+
+RepairReport ListStore::Repair()
+{
+    RepairReport report;
+    int error = 0;
+    DBHANDLE faxLists = FaxListsDatabase_Open(TablePath(kFaxListsFile).c_str(), &error);
+    DBHANDLE removeLists = RemoveLists_DatabaseOpen(TablePath(kRemoveListsFile).c_str(), &error, "LISTNAME");
+    DBHANDLE assignList = AssignList_DatabaseOpen(TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST");
+
+    std::set<std::string> removeListNames;
+    if (removeLists) {
+        if (Database_Exists(TablePath(kMasterRemoveListFile).c_str()) == kListDbOk
+            && AddMasterRemoveListRow(removeLists) == kListDbOk)
+            ++report.masterRowsAdded;
+        int count = 0;
+        RemoveLists_GetRecCount(removeLists, &count);
+        for (int recno = 1; recno <= count; ++recno) {
+            RemoveListEntry row;
+            if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
+                continue;
+            removeListNames.insert(Folded(FieldText(row.listName)));
+            std::string table;
+            if (!RemoveListPathOf(m_folder, row, &table) || Database_Exists(table.c_str()) != kListDbOk)
+                report.brokenRows.push_back(std::string(kRemoveListsFile) + ": " + FieldText(row.listName));
+        }
+    }
+
+    std::vector<std::string> faxListNames;
+    if (faxLists) {
+        int count = 0;
+        FaxLists_GetRecCount(faxLists, &count);
+        for (int recno = 1; recno <= count; ++recno) {
+            FaxListEntry row;
+            if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
+                continue;
+            faxListNames.push_back(FieldText(row.listName));
+            std::string phoneBook;
+            if (!PhoneBookPathOf(m_folder, row, &phoneBook) || !CL_PhoneBookExists(phoneBook.c_str()))
+                report.brokenRows.push_back(std::string(kFaxListsFile) + ": " + FieldText(row.listName));
+        }
+    }
+
+    if (assignList && faxLists) {
+        std::set<std::string> known;
+        for (const std::string& name : faxListNames)
+            known.insert(Folded(name));
+        std::set<std::string> assigned;
+        int count = 0;
+        AssignList_GetRecCount(assignList, &count);
+        for (int recno = 1; recno <= count; ++recno) {
+            AssignListEntry row;
+            if (AssignList_GetItem(assignList, recno, &row) != kListDbOk)
+                continue;
+            std::string faxList = Folded(FieldText(row.faxListName));
+            if (!known.count(faxList) || !assigned.insert(faxList).second) {
+                if (Database_DeleteItem(assignList, kKindAssignList, recno) == kListDbOk)
+                    ++report.assignmentsRemoved;
+                continue;
+            }
+            if (removeLists && !removeListNames.count(Folded(FieldText(row.removeListName)))) {
+                SetField(row.removeListName, kMasterRemoveListName);
+                if (AssignList_SetItem(assignList, recno, &row) == kListDbOk)
+                    ++report.assignmentsReset;
+            }
+        }
+        for (const std::string& name : faxListNames) {
+            if (assigned.count(Folded(name)))
+                continue;
+            AssignListEntry row {};
+            SetField(row.faxListName, name);
+            SetField(row.removeListName, kMasterRemoveListName);
+            if (AssignList_Add(assignList, &row) == kListDbOk)
+                ++report.assignmentsAdded;
+        }
+        if (report.assignmentsRemoved > 0)
+            Database_Pack(assignList, kKindAssignList);
+    }
+
+    if (assignList)
+        Database_Close(assignList, kKindAssignList);
+    if (removeLists)
+        Database_Close(removeLists, kKindRemoveLists);
+    if (faxLists)
+        Database_Close(faxLists, kKindFaxLists);
+    return report;
+}

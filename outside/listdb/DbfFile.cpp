@@ -1,0 +1,443 @@
+#include "outside/listdb/DbfFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "outside/listdb/ListDbCodes.h"
+
+namespace {
+
+constexpr uint8_t kEndOfFile = 0x1A;
+constexpr uint8_t kHeaderEnd = 0x0D;
+constexpr size_t kScanChunk = 1 << 20;
+// dBASE offsets are 32-bit; stay well inside what every reader accepts.
+constexpr off_t kMaxFileSize = 0x7FFFFFFF;
+
+void PutU16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+uint32_t GetU16(const uint8_t* p)
+{
+    return p[0] | (uint32_t(p[1]) << 8);
+}
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void PutToday(uint8_t* p)
+{
+    time_t now = time(nullptr);
+    tm local {};
+    localtime_r(&now, &local);
+    p[0] = uint8_t(local.tm_year % 256); // years since 1900, as dBASE III stores them
+    p[1] = uint8_t(local.tm_mon + 1);
+    p[2] = uint8_t(local.tm_mday);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t n = pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+ssize_t ReadAll(int fd, uint8_t* data, size_t size, off_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, data + done, size - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+bool ValidFlag(uint8_t flag)
+{
+    return flag == ' ' || flag == '*';
+}
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+void SyncFolder(const std::string& path)
+{
+    int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+int LockForWriting(int fd)
+{
+    struct flock lock { };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // Open-file-description locks stay with this descriptor, whatever else the process
+    // opens and closes on the same file.
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return kListDbOk;
+    return (errno == EAGAIN || errno == EACCES) ? kListDbLocked : kListDbIoError;
+}
+
+} // namespace
+
+bool DbfFile::Stamp::operator==(const Stamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+DbfFile::~DbfFile()
+{
+    Close();
+}
+
+int DbfFile::Create(const std::string& path, const std::vector<Field>& fields)
+{
+    if (fields.empty() || fields.size() > 255)
+        return kListDbBadArgument;
+    uint32_t headerLength = uint32_t(32 + 32 * fields.size() + 1);
+    uint32_t recordLength = 1;
+    std::vector<uint8_t> bytes(headerLength + 1, 0);
+    bytes[0] = 0x03;
+    PutToday(&bytes[1]);
+    PutU16(&bytes[8], headerLength);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        if (f.name.empty() || f.name.size() > 10 || f.width == 0)
+            return kListDbBadArgument;
+        uint8_t* d = &bytes[32 + 32 * i];
+        memcpy(d, f.name.data(), f.name.size());
+        d[11] = uint8_t(f.type);
+        d[16] = f.width;
+        d[17] = f.decimals;
+        recordLength += f.width;
+    }
+    PutU16(&bytes[10], recordLength);
+    bytes[headerLength - 1] = kHeaderEnd;
+    bytes[headerLength] = kEndOfFile;
+
+    // Written aside and linked into place: the name never shows a half-made table, and an
+    // existing table is never replaced.
+    std::string temp = path + ".newXXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return errno == ENOENT ? kListDbMissing : kListDbIoError;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size(), 0) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    close(fd);
+    int result = kListDbOk;
+    if (!ok)
+        result = kListDbIoError;
+    else if (link(temp.c_str(), path.c_str()) != 0)
+        result = errno == EEXIST ? kListDbAlreadyStored : kListDbIoError;
+    unlink(temp.c_str());
+    if (result == kListDbOk)
+        SyncFolder(path);
+    return result;
+}
+
+int DbfFile::Open(const std::string& path)
+{
+    Close();
+    m_readOnly = false;
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        m_readOnly = true;
+    }
+    if (fd < 0)
+        return errno == ENOENT ? kListDbMissing : kListDbIoError;
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return kListDbBadFormat;
+    }
+    if (!m_readOnly) {
+        int locked = LockForWriting(fd);
+        if (locked != kListDbOk) {
+            close(fd);
+            return locked;
+        }
+    }
+    m_fd = fd;
+    m_path = path;
+    int result = ReadHeader();
+    if (result != kListDbOk)
+        Close();
+    return result;
+}
+
+void DbfFile::Close()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_fields.clear();
+    m_header.clear();
+    m_count = 0;
+}
+
+int DbfFile::ReadHeader()
+{
+    struct stat st { };
+    if (fstat(m_fd, &st) != 0)
+        return kListDbIoError;
+    uint8_t fixed[32];
+    if (ReadAll(m_fd, fixed, 32, 0) != 32)
+        return kListDbBadFormat;
+    if ((fixed[0] & 0x07) != 0x03)
+        return kListDbBadFormat;
+    m_headerLength = GetU16(&fixed[8]);
+    m_recordLength = GetU16(&fixed[10]);
+    uint32_t headerCount = GetU32(&fixed[4]);
+    if (m_headerLength < 32 + 32 + 1 || off_t(m_headerLength) > st.st_size || m_recordLength < 2)
+        return kListDbBadFormat;
+    m_header.resize(m_headerLength);
+    if (ReadAll(m_fd, m_header.data(), m_headerLength, 0) != ssize_t(m_headerLength))
+        return kListDbBadFormat;
+
+    uint32_t offset = 1;
+    m_fields.clear();
+    for (uint32_t pos = 32; pos + 32 <= m_headerLength && m_header[pos] != kHeaderEnd; pos += 32) {
+        const uint8_t* d = &m_header[pos];
+        Field f;
+        f.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+        f.type = char(d[11]);
+        f.width = d[16];
+        f.decimals = d[17];
+        f.offset = offset;
+        if (f.width == 0)
+            return kListDbBadFormat;
+        offset += f.width;
+        m_fields.push_back(std::move(f));
+    }
+    if (m_fields.empty() || offset != m_recordLength)
+        return kListDbBadFormat;
+
+    // The header count is only a claim: the file's size and the flag bytes say what is there.
+    uint32_t whole = uint32_t((st.st_size - m_headerLength) / m_recordLength);
+    uint32_t count = headerCount;
+    if (count > whole)
+        count = whole;
+    std::vector<uint8_t> record(m_recordLength);
+    while (count < whole) {
+        if (ReadAll(m_fd, record.data(), 1, m_headerLength + off_t(count) * m_recordLength) != 1
+            || !ValidFlag(record[0]))
+            break;
+        ++count;
+    }
+    m_count = count;
+    if (count != headerCount || st.st_size != off_t(m_headerLength) + off_t(count) * m_recordLength + 1)
+        return RepairTail(count);
+    return kListDbOk;
+}
+
+int DbfFile::RepairTail(uint32_t count)
+{
+    m_count = count;
+    if (m_readOnly)
+        return kListDbOk;
+    off_t end = off_t(m_headerLength) + off_t(count) * m_recordLength;
+    if (ftruncate(m_fd, end) != 0 || !WriteAll(m_fd, &kEndOfFile, 1, end))
+        return kListDbIoError;
+    return WriteHeaderCount();
+}
+
+int DbfFile::ReadRecord(uint32_t recno, uint8_t* out) const
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (recno < 1 || recno > m_count)
+        return kListDbNoSuchRecord;
+    off_t at = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
+    return ReadAll(m_fd, out, m_recordLength, at) == ssize_t(m_recordLength) ? kListDbOk : kListDbIoError;
+}
+
+int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    if (recno < 1 || recno > m_count)
+        return kListDbNoSuchRecord;
+    off_t at = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
+    return WriteAll(m_fd, record, m_recordLength, at) ? kListDbOk : kListDbIoError;
+}
+
+int DbfFile::WriteFlag(uint32_t recno, char flag)
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    if (recno < 1 || recno > m_count)
+        return kListDbNoSuchRecord;
+    off_t at = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
+    uint8_t byte = uint8_t(flag);
+    return WriteAll(m_fd, &byte, 1, at) ? kListDbOk : kListDbIoError;
+}
+
+int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    off_t at = off_t(m_headerLength) + off_t(m_count) * m_recordLength;
+    if (at + m_recordLength + 1 > kMaxFileSize)
+        return kListDbFull;
+    // Record and end marker in one write, then the count: a crash between the two leaves a
+    // complete record that the next open takes back.
+    std::vector<uint8_t> buffer(m_recordLength + 1);
+    memcpy(buffer.data(), record, m_recordLength);
+    buffer[m_recordLength] = kEndOfFile;
+    if (!WriteAll(m_fd, buffer.data(), buffer.size(), at))
+        return kListDbIoError;
+    ++m_count;
+    m_headerStale = true;
+    return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
+}
+
+int DbfFile::WriteHeaderCount()
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    uint8_t bytes[7];
+    PutToday(bytes);
+    PutU32(&bytes[3], m_count);
+    if (!WriteAll(m_fd, bytes, sizeof bytes, 1))
+        return kListDbIoError;
+    memcpy(&m_header[1], bytes, sizeof bytes);
+    m_headerStale = false;
+    return kListDbOk;
+}
+
+int DbfFile::Sync()
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (m_readOnly)
+        return kListDbOk;
+    if (m_headerStale && WriteHeaderCount() != kListDbOk)
+        return kListDbIoError;
+    return fdatasync(m_fd) == 0 ? kListDbOk : kListDbIoError;
+}
+
+int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) const
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    size_t perChunk = std::max<size_t>(1, kScanChunk / m_recordLength);
+    std::vector<uint8_t> chunk(perChunk * m_recordLength);
+    for (uint32_t first = 1; first <= m_count; first += uint32_t(perChunk)) {
+        uint32_t n = uint32_t(std::min<size_t>(perChunk, m_count - first + 1));
+        size_t bytes = size_t(n) * m_recordLength;
+        off_t at = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
+        if (ReadAll(m_fd, chunk.data(), bytes, at) != ssize_t(bytes))
+            return kListDbIoError;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!visit(first + i, &chunk[size_t(i) * m_recordLength]))
+                return kListDbOk;
+    }
+    return kListDbOk;
+}
+
+int DbfFile::Pack()
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    std::string temp = m_path + ".packXXXXXX";
+    int out = mkstemp(temp.data());
+    if (out < 0)
+        return kListDbIoError;
+    struct stat st { };
+    fstat(m_fd, &st);
+    std::vector<uint8_t> header = m_header;
+    off_t at = m_headerLength;
+    uint32_t kept = 0;
+    std::vector<uint8_t> pending;
+    bool ok = true;
+    auto flush = [&] {
+        ok = ok && WriteAll(out, pending.data(), pending.size(), at);
+        at += off_t(pending.size());
+        pending.clear();
+    };
+    int scanned = Scan([&](uint32_t, const uint8_t* record) {
+        if (record[0] == '*')
+            return true;
+        pending.insert(pending.end(), record, record + m_recordLength);
+        ++kept;
+        if (pending.size() >= kScanChunk)
+            flush();
+        return ok;
+    });
+    pending.push_back(kEndOfFile);
+    flush();
+    PutToday(&header[1]);
+    PutU32(&header[4], kept);
+    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0)
+        && fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
+    if (!ok || rename(temp.c_str(), m_path.c_str()) != 0) {
+        close(out);
+        unlink(temp.c_str());
+        return kListDbIoError;
+    }
+    SyncFolder(m_path);
+    int locked = LockForWriting(out);
+    close(m_fd);
+    m_fd = out;
+    m_header = header;
+    m_count = kept;
+    m_headerStale = false;
+    return locked == kListDbOk ? kListDbOk : kListDbIoError;
+}
+
+int DbfFile::CurrentStamp(Stamp* stamp) const
+{
+    struct stat st { };
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return kListDbIoError;
+    stamp->device = st.st_dev;
+    stamp->inode = st.st_ino;
+    stamp->size = st.st_size;
+    stamp->modified = st.st_mtim;
+    return kListDbOk;
+}

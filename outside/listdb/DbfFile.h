@@ -1,0 +1,80 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One dBASE III table file: a 32-byte header, 32-byte field descriptors, 0x0D, fixed-length
+// records that start with a deletion flag (' ' live, '*' deleted), and 0x1A at the end.
+// Appends write the record before the header count, so a killed process loses nothing that
+// was written; on open, complete records past a stale header count are taken back.
+class DbfFile {
+public:
+    struct Field {
+        std::string name;
+        char type = 'C';
+        uint8_t width = 0;
+        uint8_t decimals = 0;
+        uint32_t offset = 0; // from the start of the record, flag byte included
+    };
+
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {};
+        bool operator==(const Stamp& other) const;
+    };
+
+    DbfFile() = default;
+    ~DbfFile();
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
+
+    // Writes an empty table; refuses (kListDbAlreadyStored) when the path is taken.
+    static int Create(const std::string& path, const std::vector<Field>& fields);
+
+    // Opens for writing under an advisory lock, or read-only when writing is not permitted.
+    int Open(const std::string& path);
+    void Close();
+
+    const std::string& Path() const { return m_path; }
+    bool ReadOnly() const { return m_readOnly; }
+    const std::vector<Field>& Fields() const { return m_fields; }
+    uint32_t RecordLength() const { return m_recordLength; }
+    uint32_t RecordCount() const { return m_count; }
+
+    // recno from 1; out receives RecordLength() bytes, the flag byte first.
+    int ReadRecord(uint32_t recno, uint8_t* out) const;
+    int WriteRecord(uint32_t recno, const uint8_t* record);
+    int WriteFlag(uint32_t recno, char flag);
+    int AppendRecord(const uint8_t* record, bool writeHeaderCount);
+    int WriteHeaderCount();
+    int Sync();
+
+    // Reads every record in stored order; the callback returns false to stop.
+    int Scan(const std::function<bool(uint32_t recno, const uint8_t* record)>& visit) const;
+
+    // Drops the deleted records into a new file that replaces this one.
+    int Pack();
+
+    int CurrentStamp(Stamp* stamp) const;
+
+private:
+    int ReadHeader();
+    int RepairTail(uint32_t recoveredCount);
+
+    int m_fd = -1;
+    std::string m_path;
+    bool m_readOnly = false;
+    bool m_headerStale = false;
+    std::vector<Field> m_fields;
+    std::vector<uint8_t> m_header; // the header and field descriptors, as stored
+    uint32_t m_headerLength = 0;
+    uint32_t m_recordLength = 0;
+    uint32_t m_count = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outside/listdb/DbfFile.h"
+#include "outside/listdb/TableSchema.h"
+
+// Moves the caller's records into the fields of one table file and back. Fields are found by
+// name, so a table whose columns another program reordered, widened or extended still reads;
+// columns we do not know keep their bytes when a record is rewritten.
+class RecordCodec {
+public:
+    // Fails when the file lacks the key fields the schema searches by.
+    bool Bind(const TableSchema& schema, const std::vector<DbfFile::Field>& fields, uint32_t recordLength);
+
+    // base: the stored record to update, or null for a new one (unknown columns blank).
+    void Encode(const void* record, const uint8_t* base, uint8_t* out) const;
+    void Decode(const uint8_t* stored, void* record) const;
+
+    // The stored text of a schema field without its padding (empty when the file lacks it).
+    std::string_view FieldText(const uint8_t* stored, int schemaField) const;
+    int32_t FieldNumber(const uint8_t* stored, int schemaField) const;
+
+    // Comparable form of a key field of a stored record.
+    std::string Key(const uint8_t* stored, const SchemaKey& key) const;
+    // The identity fields, length-prefixed, for the "same record" test.
+    std::string Identity(const uint8_t* stored) const;
+
+    uint32_t RecordLength() const { return m_recordLength; }
+
+private:
+    struct Slot {
+        int column = -1; // index into the file's fields
+        uint32_t offset = 0;
+        uint8_t width = 0;
+    };
+    const TableSchema* m_schema = nullptr;
+    std::vector<Slot> m_slots;
+    uint32_t m_recordLength = 0;
+};
+
+// The comparable form of a text under a key form.
+std::string KeyOf(std::string_view text, KeyForm form);
+
+// Cuts text to at most limit bytes without splitting a UTF-8 sequence.
+std::string_view CutUtf8(std::string_view text, size_t limit);

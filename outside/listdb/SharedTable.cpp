@@ -1,0 +1,473 @@
+#include "outside/listdb/SharedTable.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "outside/listdb/IndexDescriptor.h"
+#include "outside/listdb/ListDbCodes.h"
+
+namespace {
+
+// In bulk mode the header count is written at least this often; the records themselves are
+// always written at once.
+constexpr uint32_t kBulkHeaderInterval = 1000;
+
+size_t HashOf(const std::string& key)
+{
+    return std::hash<std::string> {}(key);
+}
+
+void EraseEntry(std::unordered_multimap<size_t, uint32_t>& map, size_t hash, uint32_t recno)
+{
+    auto [first, last] = map.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == recno) {
+            map.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+SharedTable::SharedTable(TableKind kind)
+    : m_schema(SchemaOf(kind))
+{
+}
+
+SharedTable::~SharedTable()
+{
+    std::lock_guard lock(m_mutex);
+    FlushLocked();
+}
+
+int SharedTable::Open(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_path = path;
+    int result = Reload();
+    if (result != kListDbOk)
+        return result;
+    IndexDescriptor descriptor;
+    bool valid = ReadIndexDescriptor(IndexPathFor(m_path, m_schema.kind), m_schema, &descriptor);
+    m_descriptorStale
+        = !valid || descriptor.recordCount != m_file.RecordCount() || descriptor.tableSize != uint64_t(m_stamp.size);
+    if (m_descriptorStale && !m_file.ReadOnly())
+        FlushLocked();
+    return kListDbOk;
+}
+
+int SharedTable::Reload()
+{
+    DropIndex();
+    int result = m_file.Open(m_path);
+    if (result != kListDbOk)
+        return result;
+    if (!m_codec.Bind(m_schema, m_file.Fields(), m_file.RecordLength())) {
+        m_file.Close();
+        return kListDbBadFormat;
+    }
+    m_ownWrite = false;
+    return m_file.CurrentStamp(&m_stamp);
+}
+
+DbfFile::Stamp SharedTable::FileIdentity()
+{
+    std::lock_guard lock(m_mutex);
+    DbfFile::Stamp stamp;
+    m_file.CurrentStamp(&stamp);
+    return stamp;
+}
+
+int SharedTable::Refresh()
+{
+    // A bulk pass owns its table; everywhere else another program may have edited or
+    // replaced the file since our last call.
+    if (m_bulkDepth > 0)
+        return kListDbOk;
+    DbfFile::Stamp now;
+    if (m_file.CurrentStamp(&now) != kListDbOk)
+        return Reload();
+    struct stat byName { };
+    if (stat(m_path.c_str(), &byName) == 0 && (byName.st_ino != now.inode || byName.st_dev != now.device))
+        return Reload();
+    if (m_ownWrite) {
+        m_stamp = now;
+        m_ownWrite = false;
+    } else if (!(now == m_stamp)) {
+        return Reload();
+    }
+    return kListDbOk;
+}
+
+void SharedTable::MarkWritten()
+{
+    m_ownWrite = true;
+    m_dataDirty = true;
+    m_descriptorStale = true;
+}
+
+void SharedTable::DropIndex()
+{
+    m_indexed = false;
+    m_slots.clear();
+    m_identity.clear();
+    m_primary.clear();
+    m_secondary.clear();
+}
+
+void SharedTable::IndexRecord(const uint8_t* stored, uint32_t recno)
+{
+    if (m_schema.hasIdentity)
+        m_identity.emplace(HashOf(m_codec.Identity(stored)), recno);
+    if (m_schema.primary.field >= 0)
+        m_primary.emplace(HashOf(m_codec.Key(stored, m_schema.primary)), recno);
+    if (m_schema.secondary.field >= 0)
+        m_secondary.emplace(HashOf(m_codec.Key(stored, m_schema.secondary)), recno);
+}
+
+void SharedTable::UnindexRecord(const uint8_t* stored, uint32_t recno)
+{
+    if (m_schema.hasIdentity)
+        EraseEntry(m_identity, HashOf(m_codec.Identity(stored)), recno);
+    if (m_schema.primary.field >= 0)
+        EraseEntry(m_primary, HashOf(m_codec.Key(stored, m_schema.primary)), recno);
+    if (m_schema.secondary.field >= 0)
+        EraseEntry(m_secondary, HashOf(m_codec.Key(stored, m_schema.secondary)), recno);
+}
+
+int SharedTable::EnsureIndex()
+{
+    int result = Refresh();
+    if (result != kListDbOk)
+        return result;
+    if (m_indexed)
+        return kListDbOk;
+    uint32_t count = m_file.RecordCount();
+    m_slots.assign(count, Slot::Live);
+    m_identity.reserve(m_schema.hasIdentity ? count : 0);
+    m_primary.reserve(count);
+    m_secondary.reserve(m_schema.secondary.field >= 0 ? count : 0);
+    result = m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
+        if (stored[0] == ' ')
+            IndexRecord(stored, recno);
+        else
+            m_slots[recno - 1] = stored[0] == '*' ? Slot::Deleted : Slot::Damaged;
+        return true;
+    });
+    if (result != kListDbOk) {
+        DropIndex();
+        return result;
+    }
+    m_indexed = true;
+    return kListDbOk;
+}
+
+std::vector<uint8_t> SharedTable::EncodeNew(const void* record) const
+{
+    std::vector<uint8_t> stored(m_codec.RecordLength());
+    m_codec.Encode(record, nullptr, stored.data());
+    return stored;
+}
+
+std::vector<uint8_t> SharedTable::RecordWithText(int field, std::string_view text) const
+{
+    std::vector<uint8_t> record(m_schema.recordSize, 0);
+    const SchemaField& f = m_schema.fields[size_t(field)];
+    text = CutUtf8(text, f.recordWidth - 1u);
+    memcpy(record.data() + f.recordOffset, text.data(), text.size());
+    return EncodeNew(record.data());
+}
+
+uint32_t SharedTable::Lookup(const KeyMap& map, const std::string& key, const SchemaKey& form, uint32_t exclude)
+{
+    uint32_t best = 0;
+    std::vector<uint8_t> stored(m_codec.RecordLength());
+    auto [first, last] = map.equal_range(HashOf(key));
+    for (auto it = first; it != last; ++it) {
+        uint32_t recno = it->second;
+        if (recno == exclude || (best != 0 && recno > best))
+            continue;
+        if (m_file.ReadRecord(recno, stored.data()) == kListDbOk && m_codec.Key(stored.data(), form) == key)
+            best = recno;
+    }
+    return best;
+}
+
+uint32_t SharedTable::LookupIdentity(const std::string& identity)
+{
+    uint32_t best = 0;
+    std::vector<uint8_t> stored(m_codec.RecordLength());
+    auto [first, last] = m_identity.equal_range(HashOf(identity));
+    for (auto it = first; it != last; ++it) {
+        uint32_t recno = it->second;
+        if (best != 0 && recno > best)
+            continue;
+        if (m_file.ReadRecord(recno, stored.data()) == kListDbOk && m_codec.Identity(stored.data()) == identity)
+            best = recno;
+    }
+    return best;
+}
+
+int SharedTable::Count(uint32_t* count)
+{
+    std::lock_guard lock(m_mutex);
+    int result = Refresh();
+    *count = m_file.RecordCount();
+    return result;
+}
+
+int SharedTable::Get(uint32_t recno, void* record)
+{
+    std::lock_guard lock(m_mutex);
+    memset(record, 0, m_schema.recordSize);
+    int result = Refresh();
+    if (result != kListDbOk)
+        return result;
+    std::vector<uint8_t> stored(m_codec.RecordLength());
+    result = m_file.ReadRecord(recno, stored.data());
+    if (result != kListDbOk)
+        return result;
+    if (stored[0] == '*')
+        return kListDbDeletedRecord;
+    if (stored[0] != ' ')
+        return kListDbDamagedRecord;
+    m_codec.Decode(stored.data(), record);
+    return kListDbOk;
+}
+
+int SharedTable::Set(uint32_t recno, const void* record)
+{
+    std::lock_guard lock(m_mutex);
+    int result = EnsureIndex();
+    if (result != kListDbOk)
+        return result;
+    std::vector<uint8_t> old(m_codec.RecordLength());
+    result = m_file.ReadRecord(recno, old.data());
+    if (result != kListDbOk)
+        return result;
+    if (old[0] == '*')
+        return kListDbDeletedRecord;
+    std::vector<uint8_t> stored(m_codec.RecordLength());
+    m_codec.Encode(record, old.data(), stored.data());
+    if (m_schema.uniquePrimary
+        && Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, recno) != 0)
+        return kListDbAlreadyStored;
+    result = m_file.WriteRecord(recno, stored.data());
+    if (result != kListDbOk)
+        return result;
+    MarkWritten();
+    if (m_slots[recno - 1] == Slot::Live)
+        UnindexRecord(old.data(), recno);
+    m_slots[recno - 1] = Slot::Live;
+    IndexRecord(stored.data(), recno);
+    return kListDbOk;
+}
+
+int SharedTable::Add(const void* record)
+{
+    std::lock_guard lock(m_mutex);
+    int result = EnsureIndex();
+    if (result != kListDbOk)
+        return result;
+    std::vector<uint8_t> stored = EncodeNew(record);
+    if (m_schema.hasIdentity && LookupIdentity(m_codec.Identity(stored.data())) != 0)
+        return kListDbAlreadyStored;
+    if (m_schema.uniquePrimary
+        && Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, 0) != 0)
+        return kListDbAlreadyStored;
+    bool writeHeader = m_bulkDepth == 0 || ++m_appendsSinceHeader >= kBulkHeaderInterval;
+    result = m_file.AppendRecord(stored.data(), writeHeader);
+    if (result != kListDbOk)
+        return result;
+    if (writeHeader)
+        m_appendsSinceHeader = 0;
+    MarkWritten();
+    uint32_t recno = m_file.RecordCount();
+    m_slots.push_back(Slot::Live);
+    IndexRecord(stored.data(), recno);
+    return kListDbOk;
+}
+
+int SharedTable::Delete(uint32_t recno)
+{
+    std::lock_guard lock(m_mutex);
+    int result = EnsureIndex();
+    if (result != kListDbOk)
+        return result;
+    std::vector<uint8_t> old(m_codec.RecordLength());
+    result = m_file.ReadRecord(recno, old.data());
+    if (result != kListDbOk)
+        return result;
+    if (old[0] == '*')
+        return kListDbDeletedRecord;
+    result = m_file.WriteFlag(recno, '*');
+    if (result != kListDbOk)
+        return result;
+    MarkWritten();
+    if (m_slots[recno - 1] == Slot::Live)
+        UnindexRecord(old.data(), recno);
+    m_slots[recno - 1] = Slot::Deleted;
+    return kListDbOk;
+}
+
+int SharedTable::Pack()
+{
+    std::lock_guard lock(m_mutex);
+    int result = Refresh();
+    if (result != kListDbOk)
+        return result;
+    result = m_file.Pack();
+    DropIndex();
+    if (result != kListDbOk)
+        return result;
+    m_ownWrite = true;
+    m_descriptorStale = true;
+    m_dataDirty = false;
+    m_file.CurrentStamp(&m_stamp);
+    return FlushLocked();
+}
+
+uint32_t SharedTable::FindPrimary(std::string_view text)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_schema.primary.field < 0 || EnsureIndex() != kListDbOk)
+        return 0;
+    std::vector<uint8_t> probe = RecordWithText(m_schema.primary.field, text);
+    return Lookup(m_primary, m_codec.Key(probe.data(), m_schema.primary), m_schema.primary, 0);
+}
+
+uint32_t SharedTable::FindSecondary(std::string_view text)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_schema.secondary.field < 0 || EnsureIndex() != kListDbOk)
+        return 0;
+    std::vector<uint8_t> probe = RecordWithText(m_schema.secondary.field, text);
+    return Lookup(m_secondary, m_codec.Key(probe.data(), m_schema.secondary), m_schema.secondary, 0);
+}
+
+uint32_t SharedTable::FindSame(const void* record)
+{
+    std::lock_guard lock(m_mutex);
+    if (EnsureIndex() != kListDbOk)
+        return 0;
+    std::vector<uint8_t> stored = EncodeNew(record);
+    if (m_schema.hasIdentity)
+        return LookupIdentity(m_codec.Identity(stored.data()));
+    return Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, 0);
+}
+
+uint32_t SharedTable::FindOtherWithPrimary(const void* record, uint32_t exclude)
+{
+    std::lock_guard lock(m_mutex);
+    if (EnsureIndex() != kListDbOk)
+        return 0;
+    std::vector<uint8_t> stored = EncodeNew(record);
+    return Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, exclude);
+}
+
+uint32_t SharedTable::FindNumber(const void* record)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_schema.secondary.field < 0 || m_schema.secondary.form != KeyForm::Digits || EnsureIndex() != kListDbOk)
+        return 0;
+    std::vector<uint8_t> stored = EncodeNew(record);
+    std::string digits = m_codec.Key(stored.data(), m_schema.secondary);
+    // A number without digits can only be matched by its exact text.
+    if (digits.empty())
+        return Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, 0);
+    return Lookup(m_secondary, digits, m_schema.secondary, 0);
+}
+
+int SharedTable::Order(std::string_view tagName, std::vector<uint32_t>* order)
+{
+    std::lock_guard lock(m_mutex);
+    order->clear();
+    const SchemaTag* tag = m_schema.FindTag(tagName);
+    if (!tag)
+        return kListDbBadArgument;
+    int result = Refresh();
+    if (result != kListDbOk)
+        return result;
+    if (tag->field < 0) {
+        return m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
+            if (stored[0] == ' ')
+                order->push_back(recno);
+            return true;
+        });
+    }
+    if (tag->numeric) {
+        std::vector<std::pair<int32_t, uint32_t>> keyed;
+        result = m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
+            if (stored[0] == ' ')
+                keyed.emplace_back(m_codec.FieldNumber(stored, tag->field), recno);
+            return true;
+        });
+        std::sort(keyed.begin(), keyed.end());
+        for (const auto& entry : keyed)
+            order->push_back(entry.second);
+        return result;
+    }
+    std::vector<std::pair<std::string, uint32_t>> keyed;
+    keyed.reserve(m_file.RecordCount());
+    result = m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
+        if (stored[0] == ' ')
+            keyed.emplace_back(KeyOf(m_codec.FieldText(stored, tag->field), tag->form), recno);
+        return true;
+    });
+    std::sort(keyed.begin(), keyed.end());
+    order->reserve(keyed.size());
+    for (const auto& entry : keyed)
+        order->push_back(entry.second);
+    return result;
+}
+
+int SharedTable::BeginBulk()
+{
+    std::lock_guard lock(m_mutex);
+    int result = EnsureIndex();
+    if (result == kListDbOk)
+        ++m_bulkDepth;
+    return result;
+}
+
+int SharedTable::EndBulk()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_bulkDepth == 0)
+        return kListDbBadArgument;
+    if (--m_bulkDepth > 0)
+        return kListDbOk;
+    return FlushLocked();
+}
+
+int SharedTable::Flush()
+{
+    std::lock_guard lock(m_mutex);
+    return FlushLocked();
+}
+
+int SharedTable::FlushLocked()
+{
+    if (m_path.empty() || m_file.ReadOnly())
+        return kListDbOk;
+    int result = kListDbOk;
+    if (m_dataDirty) {
+        result = m_file.Sync();
+        if (result == kListDbOk)
+            m_dataDirty = false;
+        m_appendsSinceHeader = 0;
+    }
+    if (m_descriptorStale) {
+        DbfFile::Stamp now;
+        if (m_file.CurrentStamp(&now) == kListDbOk) {
+            IndexDescriptor descriptor { m_file.RecordCount(), uint64_t(now.size) };
+            if (WriteIndexDescriptor(IndexPathFor(m_path, m_schema.kind), m_schema, descriptor) == kListDbOk)
+                m_descriptorStale = false;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "outside/listdb/DbfFile.h"
+#include "outside/listdb/RecordCodec.h"
+#include "outside/listdb/TableSchema.h"
+
+// One open table file, shared by every handle of the process that names it, and guarded by
+// its own mutex. Its look-ups are built in memory on the first call that needs them and
+// dropped whenever the file changed behind our back.
+class SharedTable {
+public:
+    explicit SharedTable(TableKind kind);
+    ~SharedTable();
+    SharedTable(const SharedTable&) = delete;
+    SharedTable& operator=(const SharedTable&) = delete;
+
+    int Open(const std::string& path);
+
+    TableKind Kind() const { return m_schema.kind; }
+    const std::string& Path() const { return m_path; }
+    DbfFile::Stamp FileIdentity();
+
+    int Count(uint32_t* count);
+    // The caller's record is zeroed when the slot holds no readable record.
+    int Get(uint32_t recno, void* record);
+    int Set(uint32_t recno, const void* record);
+    int Add(const void* record);
+    int Delete(uint32_t recno);
+    int Pack();
+
+    // Each gives the lowest live record number that matches, or 0.
+    uint32_t FindPrimary(std::string_view text);
+    uint32_t FindSecondary(std::string_view text);
+    uint32_t FindSame(const void* record);
+    uint32_t FindOtherWithPrimary(const void* record, uint32_t exclude);
+    // Remove lists: a live entry with the record's fax number, compared by its digits.
+    uint32_t FindNumber(const void* record);
+
+    // The live record numbers in the order of a tag.
+    int Order(std::string_view tag, std::vector<uint32_t>* order);
+
+    int BeginBulk();
+    int EndBulk();
+    // Header count, data and descriptor on disk.
+    int Flush();
+
+private:
+    using KeyMap = std::unordered_multimap<size_t, uint32_t>;
+    enum class Slot : uint8_t { Live, Deleted, Damaged };
+
+    int Refresh();
+    int Reload();
+    int EnsureIndex();
+    void DropIndex();
+    void IndexRecord(const uint8_t* stored, uint32_t recno);
+    void UnindexRecord(const uint8_t* stored, uint32_t recno);
+    uint32_t Lookup(const KeyMap& map, const std::string& key, const SchemaKey& form, uint32_t exclude);
+    uint32_t LookupIdentity(const std::string& identity);
+    std::vector<uint8_t> EncodeNew(const void* record) const;
+    std::vector<uint8_t> RecordWithText(int field, std::string_view text) const;
+    void MarkWritten();
+    int FlushLocked();
+
+    const TableSchema& m_schema;
+    std::mutex m_mutex;
+    std::string m_path;
+    DbfFile m_file;
+    RecordCodec m_codec;
+    DbfFile::Stamp m_stamp;
+    bool m_ownWrite = false;
+    bool m_dataDirty = false;
+    bool m_descriptorStale = false;
+    int m_bulkDepth = 0;
+    uint32_t m_appendsSinceHeader = 0;
+
+    bool m_indexed = false;
+    std::vector<Slot> m_slots;
+    KeyMap m_identity;
+    KeyMap m_primary;
+    KeyMap m_secondary;
+};
