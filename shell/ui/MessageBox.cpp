@@ -21,7 +21,8 @@ QMessageBox::StandardButton FirstButton(QMessageBox::StandardButtons buttons)
 } // namespace
 
 QMessageBox::StandardButton Show(QWidget* parent, const QString& text, QMessageBox::Icon icon,
-                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                 const QString& caption)
 {
     {
         std::lock_guard lock(g_mutex);
@@ -35,7 +36,7 @@ QMessageBox::StandardButton Show(QWidget* parent, const QString& text, QMessageB
             return defaultButton != QMessageBox::NoButton ? defaultButton : FirstButton(buttons);
         }
     }
-    QMessageBox box(icon, QString::fromUtf8(kCaption), text, buttons, parent);
+    QMessageBox box(icon, caption.isEmpty() ? QString::fromUtf8(kCaption) : caption, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());

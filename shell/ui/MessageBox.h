@@ -11,9 +11,10 @@ namespace MessageBox {
 QMessageBox::StandardButton Show(QWidget* parent, const QString& text,
                                  QMessageBox::Icon icon = QMessageBox::NoIcon,
                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                 const QString& caption = QString());
 
-// Caption of the boxes.
+// Caption of the boxes that name none of their own.
 inline const char* kCaption = "Quillon Sendwell";
 
 // Tests: boxes are recorded instead of shown and take the queued answers in order, or the
