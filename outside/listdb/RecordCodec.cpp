@@ -100,10 +100,11 @@ void RecordCodec::Encode(const void* record, const uint8_t* base, uint8_t* out) 
                 memcpy(dst + slot.width - n, digits, size_t(n));
             continue;
         }
-        // Never read past the caller's field, even when it carries no terminator.
+        // Never read past the caller's field, even when it carries no terminator, and cut
+        // the text to what the field can hold without splitting a character.
         const char* src = reinterpret_cast<const char*>(in + f.recordOffset);
-        std::string_view text(src, strnlen(src, f.recordWidth - 1u));
-        text = CutUtf8(text, slot.width);
+        std::string_view text(src, strnlen(src, f.recordWidth));
+        text = CutUtf8(text, std::min<size_t>(f.recordWidth - 1u, slot.width));
         memcpy(dst, text.data(), text.size());
     }
 }

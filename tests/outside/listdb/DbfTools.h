@@ -1,0 +1,17 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Outside readers of dBASE files, used to prove that the tables are standard.
+using DumpedRecord = std::map<std::string, std::string>;
+
+// The records dbfdump (Debian shapelib) shows, deleted ones included, values without padding.
+std::vector<DumpedRecord> DumpWithDbfdump(const std::string& path);
+// The live records python3-dbfread reads (UTF-8 text).
+std::vector<DumpedRecord> ReadWithDbfread(const std::string& path);
+
+// Runs a shell command; returns its exit status and fills its standard output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+std::string ShellQuote(const std::string& text);

@@ -1,0 +1,246 @@
+// Phone books: record numbers, the same-contact rule, deletion until pack, verify calls,
+// enumeration by tag, bulk mode and the field rules.
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "outside/listdb/ListDatabase.h"
+#include "tests/outside/listdb/DbfTools.h"
+#include "tests/outside/listdb/ListDbTestSupport.h"
+
+namespace {
+
+int Collect(int recno, void* context)
+{
+    static_cast<std::vector<int>*>(context)->push_back(recno);
+    return 1;
+}
+
+int StopAtSecond(int recno, void* context)
+{
+    auto* seen = static_cast<std::vector<int>*>(context);
+    seen->push_back(recno);
+    return seen->size() < 2 ? 1 : 0;
+}
+
+class PhoneBookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = FreshFolder("phonebook");
+        path = folder + "Clients";
+        ASSERT_EQ(CL_CreatePhoneBook(path.c_str()), 0);
+        int error = -1;
+        book = CL_OpenPhoneBook(path.c_str(), &error);
+        ASSERT_EQ(error, 0);
+        ASSERT_NE(book, nullptr);
+    }
+    void TearDown() override
+    {
+        if (book) {
+            EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+        }
+    }
+    int Add(const ContactRecord& record)
+    {
+        int error = -1;
+        CL_AddItem(book, &record, &error, 0);
+        return error;
+    }
+    int Count()
+    {
+        int count = -1;
+        EXPECT_EQ(CL_GetRecCount(book, &count), 0);
+        return count;
+    }
+    std::vector<int> Enumerate(const char* tag)
+    {
+        std::vector<int> order;
+        EXPECT_EQ(CL_EnumItems(book, tag, Collect, &order), 0);
+        return order;
+    }
+
+    std::string folder;
+    std::string path;
+    DBHANDLE book = nullptr;
+};
+
+TEST_F(PhoneBookTest, CreatesBothFilesAndReportsExistence)
+{
+    EXPECT_TRUE(std::filesystem::exists(folder + "Clients.PHB"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "Clients_P.MDX"));
+    EXPECT_NE(CL_PhoneBookExists(path.c_str()), 0);
+    EXPECT_EQ(CL_PhoneBookExists((folder + "Nobody").c_str()), 0);
+    EXPECT_EQ(CL_CreatePhoneBook(path.c_str()), kListDbAlreadyStored);
+    int error = 0;
+    EXPECT_EQ(CL_OpenPhoneBook((folder + "Nobody").c_str(), &error), nullptr);
+    EXPECT_EQ(error, kListDbMissing);
+}
+
+TEST_F(PhoneBookTest, KeepsEveryFieldOfAContact)
+{
+    ContactRecord record = MakeContact("Joe Doe", "555-1234");
+    Put(record.department, "Sales");
+    Put(record.title, "Dr");
+    Put(record.phoneNumber, "555-9999");
+    Put(record.address, "1 Main St");
+    Put(record.address2, "Suite 5");
+    Put(record.city, "Springfield");
+    Put(record.state, "IL");
+    Put(record.zipCode, "123456789");
+    Put(record.email, "joe@example.com");
+    record.faxesSent = 3;
+    Put(record.lastDateSent, "07032014");
+    ASSERT_EQ(Add(record), 0);
+    ContactRecord back;
+    ASSERT_EQ(CL_GetItem(book, &back, 1), 0);
+    EXPECT_EQ(memcmp(&back, &record, sizeof record), 0);
+}
+
+TEST_F(PhoneBookTest, RefusesTheSameContactButKeepsContactsSharingOnlyANumber)
+{
+    ASSERT_EQ(Add(MakeContact("Joe", "555-1234")), 0);
+    EXPECT_EQ(Add(MakeContact("Joe", "555-1234")), kListDbAlreadyStored);
+    EXPECT_EQ(Add(MakeContact("Ann", "555-1234")), 0);
+    ContactRecord countOnly = MakeContact("Joe", "555-1234");
+    countOnly.faxesSent = 9; // the count and the date do not make another contact
+    EXPECT_EQ(Add(countOnly), kListDbAlreadyStored);
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(PhoneBookTest, DeletedRecordKeepsItsSlotAndIsNeverReportedUntilPack)
+{
+    for (const char* name : { "A", "B", "C", "D" })
+        ASSERT_EQ(Add(MakeContact(name, "555-0001")), 0);
+    ContactRecord c = MakeContact("C", "555-0001");
+    ASSERT_EQ(CL_VerifyIfExists(book, &c, 1), 3);
+    ASSERT_EQ(CL_DeleteItem(book, 3), 0);
+
+    EXPECT_EQ(Count(), 4);
+    ContactRecord read;
+    EXPECT_EQ(CL_GetItem(book, &read, 3), kListDbDeletedRecord);
+    EXPECT_EQ(CL_GetItem(book, &read, 4), 0);
+    EXPECT_STREQ(read.name, "D");
+    EXPECT_EQ(CL_VerifyIfExists(book, &c, 1), 0);
+    EXPECT_EQ(CL_DeleteItem(book, 3), kListDbDeletedRecord);
+    EXPECT_THAT(Enumerate("PRS_ID"), testing::ElementsAre(1, 2, 4));
+    // The duplicate test skips the record itself and the deleted one.
+    ContactRecord d = MakeContact("D", "555-0001");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &d, 1), 2);
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &d, 2), 1);
+    // Adding the deleted contact again is no duplicate.
+    EXPECT_EQ(Add(c), 0);
+    EXPECT_EQ(CL_VerifyIfExists(book, &c, 1), 5);
+
+    ASSERT_EQ(CL_Pack(book), 0);
+    EXPECT_EQ(Count(), 4);
+    ASSERT_EQ(CL_GetItem(book, &read, 3), 0);
+    EXPECT_STREQ(read.name, "D");
+    EXPECT_EQ(CL_VerifyIfExists(book, &c, 1), 4);
+    EXPECT_THAT(DumpWithDbfdump(folder + "Clients.PHB"), testing::SizeIs(4));
+}
+
+TEST_F(PhoneBookTest, DuplicateTestFindsOnlyOtherRecordsWithTheSameNumber)
+{
+    ASSERT_EQ(Add(MakeContact("A", "555-0001")), 0);
+    ASSERT_EQ(Add(MakeContact("B", "555-0002")), 0);
+    ContactRecord a = MakeContact("A", "555-0001");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &a, 1), 0);
+    ContactRecord other = MakeContact("X", "555-0002");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &other, 0), 2);
+    // Exact comparison here: the duplicate passes delete what they find.
+    ContactRecord punctuated = MakeContact("X", "5550002");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &punctuated, 0), 0);
+}
+
+TEST_F(PhoneBookTest, EnumeratesByFaxNumberOrByOrderOfAdding)
+{
+    for (auto [name, fax] : { std::pair { "A", "555-3" }, { "B", "555-1" }, { "C", "555-2" }, { "D", "555-1" } })
+        ASSERT_EQ(Add(MakeContact(name, fax)), 0);
+    EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(2, 4, 3, 1));
+    EXPECT_THAT(Enumerate("PRS_ID"), testing::ElementsAre(1, 2, 3, 4));
+    ContactRecord edited = MakeContact("A", "555-0");
+    ASSERT_EQ(CL_ModifyItem(book, 1, &edited), 0);
+    EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(1, 2, 4, 3));
+
+    std::vector<int> seen;
+    EXPECT_EQ(CL_EnumItems(book, "PRS_ID", StopAtSecond, &seen), kListDbStopped);
+    EXPECT_THAT(seen, testing::ElementsAre(1, 2));
+    EXPECT_EQ(CL_EnumItems(book, "RMV_PHONE", Collect, &seen), kListDbBadArgument);
+}
+
+TEST_F(PhoneBookTest, ModifyKeepsTheNumberAndTheLookUpsFollow)
+{
+    ASSERT_EQ(Add(MakeContact("A", "555-0001")), 0);
+    ASSERT_EQ(Add(MakeContact("B", "555-0002")), 0);
+    ContactRecord changed = MakeContact("A2", "555-0001");
+    ASSERT_EQ(CL_ModifyItem(book, 1, &changed), 0);
+    ContactRecord old = MakeContact("A", "555-0001");
+    EXPECT_EQ(CL_VerifyIfExists(book, &old, 1), 0);
+    EXPECT_EQ(CL_VerifyIfExists(book, &changed, 1), 1);
+    EXPECT_EQ(Add(old), 0); // the old form is free again
+    EXPECT_EQ(CL_ModifyItem(book, 9, &changed), kListDbNoSuchRecord);
+    EXPECT_EQ(CL_DeleteItem(book, 0), kListDbNoSuchRecord);
+}
+
+TEST_F(PhoneBookTest, NeverReadsOrWritesBeyondAField)
+{
+    ContactRecord record = MakeContact("x", "555");
+    memset(record.name, 'N', sizeof record.name); // no terminator at all
+    // A two-byte character across the stored width (31 bytes) is not split.
+    std::string city(30, 'c');
+    city += "\xC3\xA9";
+    memcpy(record.city, city.data(), city.size());
+    ASSERT_EQ(Add(record), 0);
+    ContactRecord back;
+    ASSERT_EQ(CL_GetItem(book, &back, 1), 0);
+    EXPECT_EQ(std::string(back.name), std::string(31, 'N'));
+    EXPECT_EQ(std::string(back.company), "Acme");
+    EXPECT_EQ(std::string(back.city), std::string(30, 'c'));
+    auto dumped = DumpWithDbfdump(folder + "Clients.PHB");
+    ASSERT_EQ(dumped.size(), 1u);
+    EXPECT_EQ(dumped[0]["NAME"], std::string(31, 'N'));
+    EXPECT_EQ(dumped[0]["COMPANY"], "Acme");
+}
+
+TEST_F(PhoneBookTest, HandlesShareOneTable)
+{
+    int error = -1;
+    DBHANDLE second = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Add(MakeContact("A", "1")), 0);
+    ASSERT_EQ(Add(MakeContact("B", "2")), 0);
+    ASSERT_EQ(CL_DeleteItem(second, 1), 0);
+    ASSERT_EQ(CL_Pack(second), 0);
+    EXPECT_EQ(Count(), 1);
+    ContactRecord read;
+    ASSERT_EQ(CL_GetItem(book, &read, 1), 0);
+    EXPECT_STREQ(read.name, "B");
+    EXPECT_EQ(CL_ClosePhoneBook(second), 0);
+}
+
+TEST_F(PhoneBookTest, BulkModeKeepsTheRulesAndCountsAtTheEnd)
+{
+    ASSERT_EQ(CL_OptimizeStart(book), 0);
+    for (int i = 0; i < 2500; ++i)
+        ASSERT_EQ(Add(MakeContact("P" + std::to_string(i), "555-" + std::to_string(i % 100))), 0);
+    EXPECT_EQ(Add(MakeContact("P7", "555-7")), kListDbAlreadyStored);
+    ASSERT_EQ(CL_OptimizeSuspend(book), 0);
+    EXPECT_EQ(CL_OptimizeSuspend(book), kListDbBadArgument);
+    EXPECT_EQ(Count(), 2500);
+    EXPECT_THAT(DumpWithDbfdump(folder + "Clients.PHB"), testing::SizeIs(2500));
+}
+
+TEST_F(PhoneBookTest, DeletesBothFiles)
+{
+    ASSERT_EQ(CL_ClosePhoneBook(book), 0);
+    book = nullptr;
+    EXPECT_EQ(CL_DeletePhoneBook(path.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Clients.PHB"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "Clients_P.MDX"));
+    EXPECT_EQ(CL_DeletePhoneBook(path.c_str()), kListDbMissing);
+}
+
+} // namespace
