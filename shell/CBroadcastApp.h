@@ -2,12 +2,14 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "outside/platform/ManualResetEvent.h"
 
 class TCCommPure;
+class TroubleshootingLog;
 class CDlgTroubleshooting;
 class QObject;
 
@@ -82,6 +84,35 @@ public:
     QObject* m_hTestProgressWnd = nullptr;
     std::map<std::string, bool> m_TestedNumbers;
     bool m_bTestRunning = false;
+
+    // ---- port table and troubleshooting log (defined in ports/) ----
+    // Every change of m_pPorts, m_nPortCodes, m_bAutoOpened and m_nOpenPorts holds this lock,
+    // taken after a broadcast's mutex, never before it.
+    std::recursive_mutex m_PortTableLock;
+    int CountAutoComPorts();
+    int OpenAutoPorts();
+    void CloseAutoOpenedPorts();
+    int IsAutoPort(const char* name);
+    void SetAutoPort(const char* name, int isAuto);
+    void ApplyPortCapabilities(int slot, int refresh);
+    void LoadPortSchedule();
+    int IsInPortTimeWindow();
+    int FindPortSlot(const TCCommPure* port); // -1 when in no slot
+    bool PlaceAutoPort(TCCommPure* port, int code, int& cursor);
+    // Enable rules of Fax > Open.
+    bool IsOpenComPortEnabled();
+    bool IsOpenBrooktroutEnabled();
+    bool IsOpenGammaLinkEnabled();
+    bool IsOpenDialogicEnabled();
+    bool IsOpenNmsEnabled();
+    // The troubleshooting log's lines; null until the main frame makes its window.
+    std::shared_ptr<TroubleshootingLog> m_pTroubleshootLog;
+    void ReportPortStatus(int slot, const std::string& text);
+    void LogFaxEvent(int code, void* object);
+    // Phone-book test marks, kept per port slot.
+    bool m_bTestSessionStarted[kPortTableSize] = {};
+    bool m_bTestAbortSent[kPortTableSize] = {};
+    // ---- end of the port table's block ----
 
     // The two worker threads started by InitInstance and joined at closing.
     std::thread m_schedulerThread;

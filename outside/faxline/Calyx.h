@@ -281,8 +281,8 @@ int GetPortStatus(TCCommPure* port, TSPortStatus* status);
 int IsFaxPortEnabled(TCCommPure* port); // > 0: enabled
 int EnableFaxPort(TCCommPure* port, int enable);
 int CalyxEnablePortLog(TCCommPure* port, int enable);
-int SetModemCommands(TCCommPure* port, const char* reset, const char* unused1, const char* unused2,
-                     const char* unused3);
+int SetModemCommands(
+    TCCommPure* port, const char* reset, const char* unused1, const char* unused2, const char* unused3);
 int SetSpeaker(TCCommPure* port, int mode, int volume); // mode 0 off, 1 until connected, 2 on
 int SetDialMode(TCCommPure* port, int pulse); // 1 pulse, 0 tone
 int CalyxSetPortOption(TCCommPure* port, int option);

@@ -33,11 +33,12 @@ bool CalyxEventQueue::WaitForEvent(std::chrono::milliseconds timeout)
 }
 
 bool CalyxEventQueue::PumpUntil(const std::function<void(const CalyxEvent&)>& handler,
-                                const std::function<bool()>& done, std::chrono::milliseconds timeout)
+    const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         if (!WaitForEvent(left))

@@ -23,7 +23,7 @@ public:
 
     // Pumps until the predicate, tested after each event, holds or the time is up.
     bool PumpUntil(const std::function<void(const CalyxEvent&)>& handler, const std::function<bool()>& done,
-                   std::chrono::milliseconds timeout);
+        std::chrono::milliseconds timeout);
 
     size_t Pending() const;
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <mutex>
+
+#include "outside/faxline/Calyx.h"
+#include "outside/faxline/PortBackend.h"
+
+// The state behind a fax object: the document copied at the calls that built it, and its
+// outcome once it ended.
+class FaxJob {
+public:
+    FaxJob(bool colour, const TSFaxParam& param);
+
+    int SetHeader(const TSHeaderContext& header);
+    int SetPage(int page, SendPage content);
+
+    // Takes the document for sending: FAXERR_BAD_FAX_OBJECT when it was already sent,
+    // FAXERR_BAD_PAGE_NUMBER when a page is missing.
+    int TakeForSending(SendDocument* document);
+
+    void SetOutcome(const TSSessionParameters& session);
+    TSSessionParameters Outcome() const;
+
+private:
+    mutable std::mutex m_mutex;
+    SendDocument m_document;
+    std::vector<bool> m_pageSet;
+    bool m_started = false;
+    TSSessionParameters m_outcome;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Whether a port could be opened now, tested without disturbing a device another program
+// uses: its UUCP lock file, then an exclusive open (TIOCEXCL honoured) and flock().
+enum class PortProbe {
+    Available,
+    Busy, // open in this layer or held by another program
+    Absent,
+};
+
+PortProbe ProbePort(const std::string& name);
+
+// The device test alone (exposed for tests of the lock rules).
+PortProbe ProbeDevice(const std::string& path);

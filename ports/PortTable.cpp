@@ -1,0 +1,392 @@
+// The PortTable members of CBroadcastApp: automatic ports, opening and closing, capabilities,
+// the port time window and the enable rules of Fax > Open.
+#include <chrono>
+#include <strings.h>
+#include <thread>
+
+#include "outside/faxline/Calyx.h"
+#include "outside/faxline/PortProbe.h"
+#include "outside/platform/IniFile.h"
+#include "ports/PortIdCode.h"
+#include "ports/PortTableHooks.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/SettingsStore.h"
+
+namespace {
+
+void Progress(int step, int value)
+{
+    if (PortTableObserver* observer = GetPortTableObserver())
+        observer->PortOpeningProgress(step, value);
+}
+
+bool StartsWith(const std::string& name, const char* prefix)
+{
+    return ::strncasecmp(name.c_str(), prefix, std::char_traits<char>::length(prefix)) == 0;
+}
+
+std::string AutoPortKey(int index)
+{
+    return "PORTNAME" + std::to_string(index);
+}
+
+int AutoPortCount()
+{
+    return std::max(0, ReadIniInt("Fax", "Number Of Auto Ports", 0));
+}
+
+// A model file named without a folder is looked for in the user's data folder first, then in
+// the program folder's modem models.
+std::string ResolveModelFile(const std::string& file)
+{
+    if (file.empty() || file.front() == '/')
+        return file;
+    for (const std::string& folder : { g_szDataFolder, g_szProgramFolder + "/modems" }) {
+        const std::string path = folder + "/" + file;
+        if (::access(path.c_str(), R_OK) == 0)
+            return path;
+    }
+    return file;
+}
+
+struct OpenSettings {
+    int pulse = 0;
+    int header = 1;
+    int portLog = 0;
+    std::string modelFile;
+    std::string modelSection;
+    std::string resetString;
+};
+
+} // namespace
+
+int CBroadcastApp::FindPortSlot(const TCCommPure* port)
+{
+    if (!port)
+        return -1;
+    std::lock_guard lock(m_PortTableLock);
+    for (int s = 0; s < kPortTableSize; ++s)
+        if (m_pPorts[s] == port)
+            return s;
+    return -1;
+}
+
+// Puts an automatically opened port into the first free slot from the cursor on (wrapping
+// round, so a slot freed below the cursor meanwhile is found, and no port is overwritten).
+// When the table filled up meanwhile the port is closed again.
+bool CBroadcastApp::PlaceAutoPort(TCCommPure* port, int code, int& cursor)
+{
+    std::lock_guard lock(m_PortTableLock);
+    for (int i = 0; i < kPortTableSize; ++i) {
+        const int s = (cursor + i) % kPortTableSize;
+        if (m_pPorts[s])
+            continue;
+        cursor = s;
+        m_pPorts[s] = port;
+        m_nPortCodes[s] = code;
+        m_bAutoOpened[s] = true;
+        ++m_nOpenPorts;
+        return true;
+    }
+    CalyxClosePort(port);
+    return false;
+}
+
+int CBroadcastApp::CountAutoComPorts()
+{
+    int count = 0;
+    for (int n = 1; n <= m_nMaxComPorts; ++n) {
+        const std::string name = "COM" + std::to_string(n);
+        if (IsAutoPort(name.c_str()) && (GetPortID(name.c_str()) != 0 || ProbePort(name) == PortProbe::Available))
+            ++count;
+    }
+    return count;
+}
+
+int CBroadcastApp::IsAutoPort(const char* name)
+{
+    if (!name)
+        return 0;
+    const int n = AutoPortCount();
+    for (int k = 0; k < n; ++k)
+        if (::strcasecmp(ReadIniString("Auto Ports", AutoPortKey(k).c_str(), "").c_str(), name) == 0)
+            return 1;
+    return 0;
+}
+
+void CBroadcastApp::SetAutoPort(const char* name, int isAuto)
+{
+    if (!name || !*name || IsAutoPort(name) == (isAuto ? 1 : 0))
+        return;
+    int n = AutoPortCount();
+    if (isAuto) {
+        WriteIniString("Auto Ports", AutoPortKey(n).c_str(), name);
+        ++n;
+    } else {
+        int k = 0;
+        while (k < n && ::strcasecmp(ReadIniString("Auto Ports", AutoPortKey(k).c_str(), "").c_str(), name) != 0)
+            ++k;
+        for (; k < n; ++k) {
+            const std::string next = ReadIniString("Auto Ports", AutoPortKey(k + 1).c_str(), "");
+            if (next.empty())
+                ini::DeleteKey(m_szIniFile, "Auto Ports", AutoPortKey(k));
+            else
+                WriteIniString("Auto Ports", AutoPortKey(k).c_str(), next);
+        }
+        --n;
+    }
+    WriteIniInt("Fax", "Number Of Auto Ports", n);
+}
+
+void CBroadcastApp::ApplyPortCapabilities(int slot, int refresh)
+{
+    if (slot < 0 || slot >= kPortTableSize)
+        return;
+    TCCommPure* port;
+    {
+        std::lock_guard lock(m_PortTableLock);
+        port = m_pPorts[slot];
+    }
+    if (!port)
+        return;
+    CalyxSetPortOption(port, 0);
+    SetStationID(port, ReadIniString("Fax", "Identification String", "").c_str());
+    // The stored value is the speed code itself, as the configuration sheet writes it.
+    int speed = ReadIniInt("Fax", "MaxBaud", 14);
+    if (speed < 1 || speed > 14)
+        speed = 14;
+    SetPortCapabilities(port, CAP_MAX_SPEED, speed);
+    int ecm = ReadIniInt("Fax", "Enable ECM Send", 2);
+    if (ecm < 1 || ecm > 2)
+        ecm = 1;
+    SetPortCapabilities(port, CAP_ECM, ecm);
+    SetPortCapabilities(port, CAP_FINE_RESOLUTION, 1);
+    SetPortCapabilities(port, CAP_BINARY_FILE_TRANSFER, 0);
+    if (refresh == 1)
+        if (PortTableObserver* observer = GetPortTableObserver())
+            observer->RefreshCurrentBroadcastPorts();
+}
+
+int CBroadcastApp::OpenAutoPorts()
+{
+    m_nAutoPorts = AutoPortCount();
+    OpenSettings settings;
+    settings.pulse = ReadIniInt("Fax", "Pulse", 0);
+    settings.header = ReadIniInt("Fax", "Header", 1);
+    settings.portLog = ReadIniInt("Fax", "Enable Log File", 0);
+    m_nSpeakerMode = ReadIniInt("Fax", "Speaker Mode", 0);
+    m_nSpeakerVolume = ReadIniInt("Fax", "Speaker Volume", 0);
+    settings.modelFile = ReadIniString("Fax", "IniFile", "");
+    settings.modelSection = ReadIniString("Fax", "FaxName", "");
+    if (!settings.modelFile.empty() && !settings.modelSection.empty())
+        settings.resetString
+            = ini::ReadString(ResolveModelFile(settings.modelFile), settings.modelSection, "Reset String", "")
+                  .substr(0, 63);
+
+    // Channel names count in the total as they count when opened, so the result compares
+    // like with like.
+    int total = CountAutoComPorts();
+    for (int k = 0; k < m_nAutoPorts; ++k)
+        if (!StartsWith(ReadIniString("Auto Ports", AutoPortKey(k).c_str(), ""), "COM"))
+            ++total;
+    if (m_nAutoPorts != 0) {
+        Progress(0, 0);
+        Progress(2, total);
+    }
+
+    int s = 0;
+    int attempted = 0;
+    int opened = 0;
+    for (int k = 0; !m_bClosing && k < m_nAutoPorts && m_nOpenPorts < kPortTableSize; ++k) {
+        Progress(3, attempted);
+        const std::string name = ReadIniString("Auto Ports", AutoPortKey(k).c_str(), "");
+        TCCommPure* port = nullptr;
+        const bool isCom = StartsWith(name, "COM");
+        if (StartsWith(name, "Cmtrx")) {
+            if (m_nCommetrexChannels)
+                port = ConnectChannel(name.c_str(), nullptr, BOARD_COMMETREX);
+            else
+                ReportPortStatus(-1, "No Commetrex card found.");
+        }
+        if (StartsWith(name, "BCM_MB")) {
+            if (m_nBicomBoards)
+                port = ConnectChannel(name.c_str(), nullptr, BOARD_BICOM);
+            else
+                ReportPortStatus(-1, "No Bicom card found.");
+        }
+        if (StartsWith(name, "NMS_B")) {
+            if (m_nNmsBoards) {
+                NMS_SetProtocol(ReadIniString(name.c_str(), "Protocol", "LPS0").c_str());
+                port = ConnectChannel(name.c_str(), nullptr, BOARD_NMS);
+            } else {
+                ReportPortStatus(-1, "No NMS card found.");
+            }
+        }
+        if (StartsWith(name, "dxxx")) {
+            if (m_nDialogicBoards) {
+                port = ConnectChannel(name.c_str(), nullptr, BOARD_DIALOGIC);
+                if (port && settings.header)
+                    D_HeaderMode(port, 0);
+            } else {
+                ReportPortStatus(-1, "No Dialogic card found.");
+            }
+        }
+        if (StartsWith(name, "Channel")) {
+            if (m_nGammaLinkChannels) {
+                const std::string config = G_NeedConfig() ? ReadIniString("GammaLink", "Config file", "") : "";
+                port = ConnectChannel(name.c_str(), config.c_str(), BOARD_GAMMALINK);
+                if (port)
+                    G_SetHeader(port, settings.header);
+            } else {
+                ReportPortStatus(-1, "No GammaLink card found.");
+            }
+        }
+        if (StartsWith(name, "BChannel")) {
+            if (m_pBrooktroutInfo && m_pBrooktroutInfo[0]) {
+                port = ConnectPortExt(
+                    name.substr(1).c_str(), nullptr, ReadIniString("Brooktrout", "Config file", "").c_str());
+                if (port && settings.header) {
+                    SetHeader(port, ReadIniString("Brooktrout", "Header", "").substr(0, 250).c_str());
+                    SetHeaderType(port, ReadIniInt("Brooktrout", "Header Type", 1));
+                }
+            } else {
+                ReportPortStatus(-1, "No Brooktrout card found.");
+            }
+        }
+
+        if (!isCom) {
+            if (port) {
+                // A channel is named in the log by its kind and number.
+                if (!PlaceAutoPort(port, PortIdCodeOfName(name), s)) {
+                    ReportPortStatus(-1, name + ": Unable to open channel.");
+                    Progress(4, k);
+                    continue;
+                }
+                ReportPortStatus(-1, name + ": Channel opened.");
+                ApplyPortCapabilities(s, 0);
+                ++opened;
+            } else {
+                ReportPortStatus(-1, name + ": Unable to open channel.");
+            }
+        } else if (ProbePort(name) != PortProbe::Available) {
+            ReportPortStatus(-1, name + ": The specified port is used by another application or doesn't exist.");
+        } else {
+            int r = 1;
+            if (ReadIniInt("Methods_Settings", "Check_Dialtone", 1) != 0) {
+                r = DetectDialTone(name.c_str());
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (r == -1)
+                    ReportPortStatus(-1, name + ": No Dialtone Detected.");
+                else if (r == 0)
+                    ReportPortStatus(-1, name + ": Unable to open port.");
+            }
+            if (r == 1) {
+                port = ConnectPortExt(name.c_str(), settings.modelSection.c_str(), settings.modelFile.c_str());
+                if (port && !PlaceAutoPort(port, PortIdCodeOfName(name), s))
+                    port = nullptr;
+                if (port) {
+                    ReportPortStatus(s, "Port opened.");
+                    CalyxEnablePortLog(port, settings.portLog);
+                    SetModemCommands(port, settings.resetString.c_str(), nullptr, nullptr, nullptr);
+                    SetSpeaker(port, m_nSpeakerMode, m_nSpeakerVolume);
+                    SetDialMode(port, settings.pulse ? 1 : 0);
+                    ApplyPortCapabilities(s, 0);
+                    ++opened;
+                } else {
+                    ReportPortStatus(-1, name + ": Unable to open port.");
+                }
+            }
+            ++attempted;
+        }
+        Progress(4, k);
+    }
+    return opened == total ? 1 : 0;
+}
+
+void CBroadcastApp::CloseAutoOpenedPorts()
+{
+    for (int s = 0; s < kPortTableSize; ++s) {
+        std::lock_guard lock(m_PortTableLock);
+        if (!m_pPorts[s] || !m_bAutoOpened[s])
+            continue;
+        if (CalyxClosePort(m_pPorts[s]) == 0) {
+            --m_nOpenPorts;
+            m_bAutoOpened[s] = false;
+            m_pPorts[s] = nullptr;
+            ReportPortStatus(s, "Port closed.");
+        } else {
+            ReportPortStatus(s, "Port failed to close.");
+        }
+    }
+}
+
+void CBroadcastApp::LoadPortSchedule()
+{
+    // WholeWeekdays, WholeWeekends, then the weekday and weekend hours.
+    m_PortSchedule[0] = ReadIniInt("Port Scheduling", "WholeWeekdays", 1);
+    if (m_PortSchedule[0] == 0) {
+        m_PortSchedule[2] = ReadIniInt("Port Scheduling", "WeekdaysFromHour", 0);
+        m_PortSchedule[3] = ReadIniInt("Port Scheduling", "WeekdaysFromMinute", 0);
+        m_PortSchedule[4] = ReadIniInt("Port Scheduling", "WeekdaysToHour", 0);
+        m_PortSchedule[5] = ReadIniInt("Port Scheduling", "WeekdaysToMinute", 0);
+    }
+    m_PortSchedule[1] = ReadIniInt("Port Scheduling", "WholeWeekends", 1);
+    if (m_PortSchedule[1] == 0) {
+        m_PortSchedule[6] = ReadIniInt("Port Scheduling", "WeekendsFromHour", 0);
+        m_PortSchedule[7] = ReadIniInt("Port Scheduling", "WeekendsFromMinute", 0);
+        m_PortSchedule[8] = ReadIniInt("Port Scheduling", "WeekendsToHour", 0);
+        m_PortSchedule[9] = ReadIniInt("Port Scheduling", "WeekendsToMinute", 0);
+    }
+}
+
+int CBroadcastApp::IsInPortTimeWindow()
+{
+    const std::time_t now = PortClockNow();
+    std::tm local {};
+    localtime_r(&now, &local);
+    const bool weekend = local.tm_wday == 0 || local.tm_wday == 6;
+    if (m_PortSchedule[weekend ? 1 : 0] != 0)
+        return 1;
+    const int* hours = m_PortSchedule + (weekend ? 6 : 2);
+    auto today = [&](int hour, int minute) {
+        std::tm at = local;
+        at.tm_hour = hour;
+        at.tm_min = minute;
+        at.tm_isdst = -1; // the flag of that hour, not of now
+        return std::mktime(&at);
+    };
+    const std::time_t from = today(hours[0], hours[1]);
+    const std::time_t to = today(hours[2], hours[3]);
+    if (to < from)
+        return now >= from || now < to ? 1 : 0;
+    return from <= now && now < to ? 1 : 0;
+}
+
+bool CBroadcastApp::IsOpenComPortEnabled()
+{
+    std::lock_guard lock(m_PortTableLock);
+    if (m_nOpenPorts >= kPortTableSize)
+        return false;
+    for (int s = 0; s < kPortTableSize; ++s)
+        if (!m_pPorts[s] || IsPortOpen(m_pPorts[s]) == 0)
+            return true;
+    return false;
+}
+
+bool CBroadcastApp::IsOpenBrooktroutEnabled()
+{
+    return m_pBrooktroutInfo && m_pBrooktroutInfo[0] && m_nOpenPorts < kPortTableSize;
+}
+
+bool CBroadcastApp::IsOpenGammaLinkEnabled()
+{
+    return m_nGammaLinkChannels != 0 && m_nOpenPorts < kPortTableSize;
+}
+bool CBroadcastApp::IsOpenDialogicEnabled()
+{
+    return m_nDialogicBoards != 0 && m_nOpenPorts < kPortTableSize;
+}
+bool CBroadcastApp::IsOpenNmsEnabled()
+{
+    return m_nNmsBoards != 0 && m_nOpenPorts < kPortTableSize;
+}
