@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "outside/imaging/PageImage.h"
+
+class CImgView;
+class QMdiSubWindow;
+class QPrinter;
+
+// The image document: one page of a file in memory at a time (every page of a rendered text
+// file), its page count and current page, the fax format checks, the title, the page panes,
+// copy and paste, printing and the questions asked before closing.
+class CImgDoc : public QObject {
+    Q_OBJECT
+public:
+    CImgDoc();
+    ~CImgDoc() override;
+
+    std::uint16_t m_nPages = 1;
+    std::uint16_t m_nCurPage = 0;
+    std::string m_szPath;
+    int m_nFileType = 0;
+    int m_nJpegQuality = 75;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::uint16_t m_nXDpi = 0;
+    std::uint16_t m_nYDpi = 0;
+    std::int16_t m_nPlanes = 0;
+    std::int16_t m_nBitCount = 0;
+    std::int16_t m_nBitsPerPixel = 0;
+    bool m_bNewImage = false;
+    imaging::PageImage m_hDIB;
+    // Pages of a rendered text file; the slot of the current page is empty while m_hDIB holds it.
+    std::vector<imaging::PageImage> m_hTextPages;
+    std::vector<imaging::Rgb> m_pPalette;
+    bool m_bTempFile = false;
+    bool m_bNoteFontChosen = false;
+    // The document was opened from the clipboard (its name is "Untitled%d").
+    bool m_bPasted = false;
+
+    // Renders a text file into pages; nothing when the operator cancelled the parameters.
+    using TextRenderer = std::function<std::optional<std::vector<imaging::PageImage>>(const std::string& path)>;
+    static void SetTextRenderer(TextRenderer renderer);
+    // Saves the document (saveAs: through the Save As dialog); false when it was not saved.
+    using SaveHandler = std::function<bool(CImgDoc& document, bool saveAs)>;
+    static void SetSaveHandler(SaveHandler handler);
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void SetTitle(const std::string& path);
+    QString Title() const { return m_title; }
+
+    bool OnNewDocument(imaging::PageImage scanned);
+    bool OnOpenDocument(const std::string& path);
+    void OnCloseDocument();
+    bool CanCloseFrame();
+    bool SaveModified();
+
+    // Loads page `page` of the file (a path first replaces m_szPath). True when a page came.
+    bool LoadPage(const char* path, int page);
+    // Makes the image the current page, or with none refreshes palette and view from it.
+    void SetDIB(imaging::PageImage* image);
+    void CheckFaxFormat();
+    void UpdatePageIndicator();
+    void RebuildPalette();
+    void ShowTiffError();
+    CImgView* GetImgView() const { return m_pView; }
+    void AttachView(CImgView* view, QMdiSubWindow* frame);
+    QMdiSubWindow* Frame() const { return m_pFrame; }
+
+    // A copy of any page: the current one as it is in memory (with unsaved changes), the other
+    // pages of a text file from memory, the rest read from the file. Null when it cannot load.
+    imaging::PageImage CopyOfPage(int index) const;
+
+    // Commands and their enable rules.
+    bool HasPage() const { return !m_hDIB.IsNull(); }
+    void OnFilePrint();
+    // Prints every page or only the current one; false when a page could not be printed.
+    bool PrintPages(QPrinter& printer, bool allPages);
+    void OnEditCopy();
+    void OnEditPaste();
+    static bool CanPaste();
+    void OnNextPage();
+    void OnPrevPage();
+    bool CanNextPage() const { return m_nPages > 1 && m_nCurPage + 1 < m_nPages; }
+    bool CanPrevPage() const { return m_nPages > 1 && m_nCurPage > 0; }
+    // Ctrl+F4: closes the document, asking first when it holds changes.
+    void OnCloseImmediately();
+
+private:
+    bool Save(bool saveAs);
+    bool IsTextDocument() const { return m_nFileType == 11 && !m_hTextPages.empty(); }
+    bool LoadFromClipboard();
+    bool LoadFromFile(int page, bool* cancelled);
+    bool MovePage(int page);
+
+    bool m_bModified = false;
+    QString m_title;
+    CImgView* m_pView = nullptr;
+    QMdiSubWindow* m_pFrame = nullptr;
+};

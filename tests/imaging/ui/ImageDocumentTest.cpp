@@ -1,0 +1,299 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+#include "imaging/ui/CImgDoc.h"
+#include "imaging/ui/CImgView.h"
+#include "imaging/ui/ImageDocuments.h"
+#include "outside/imaging/BmpFormat.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/ui/MessageBox.h"
+#include "tests/imaging/ui/ImageFixtures.h"
+#include "tests/imaging/ui/ImageTestHost.h"
+
+namespace {
+
+class ImageDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_szIniFile = fixtures::TestPath("Sendwell.ini");
+        QFile::remove(QString::fromStdString(theApp.m_szIniFile));
+        theApp.m_bZoomMode = theApp.m_bMagnifyGlass = theApp.m_bCutMode = false;
+        theApp.m_bAnnotationMode = true;
+        MessageBox::TakeShownTexts();
+    }
+    void TearDown() override
+    {
+        CImgDoc::SetSaveHandler(nullptr);
+        CImgDoc::SetTextRenderer(nullptr);
+        MessageBox::TakeShownTexts();
+    }
+
+    std::string WriteBmp(const std::string& name, const imaging::PageImage& page)
+    {
+        const std::string path = fixtures::TestPath(name);
+        EXPECT_TRUE(imaging::SaveBmp(path, page));
+        return path;
+    }
+
+    ImageTestHost host;
+};
+
+TEST_F(ImageDocumentTest, FaxWarningsAppearUntilTheBoxIsTicked)
+{
+    const std::string narrow = WriteBmp("narrow.bmp", fixtures::NumberedBilevelPage(1700, 200, 0, 200, 200));
+    ASSERT_NE(OpenImageDocument(narrow), nullptr);
+    EXPECT_EQ(host.warnings, QStringList { "Incorrect Width Detected" });
+
+    host.warnings.clear();
+    host.tickWarnings = true;
+    ASSERT_NE(OpenImageDocument(narrow), nullptr);
+    EXPECT_EQ(host.warnings, QStringList { "Incorrect Width Detected" });
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Check_Size", 1), 0);
+
+    host.warnings.clear();
+    ASSERT_NE(OpenImageDocument(narrow), nullptr);
+    EXPECT_TRUE(host.warnings.isEmpty());
+
+    // With the width check off only the resolution can still be wrong.
+    const std::string coarse = WriteBmp("coarse.bmp", fixtures::NumberedBilevelPage(1700, 200, 0, 100, 100));
+    ASSERT_NE(OpenImageDocument(coarse), nullptr);
+    EXPECT_EQ(host.warnings, QStringList { "Incorrect Resolution Detected" });
+
+    // A 24-bit page 1700 wide at 200 x 200 dpi passes both checks.
+    WriteIniInt("Methods_Settings", "Check_Size", 1);
+    WriteIniInt("Methods_Settings", "Check_DPI", 1);
+    host.warnings.clear();
+    imaging::PageImage colour = imaging::PageImage::Create(1700, 100, 24);
+    colour.SetDpi(200, 200);
+    ASSERT_NE(OpenImageDocument(WriteBmp("colour.bmp", colour)), nullptr);
+    EXPECT_TRUE(host.warnings.isEmpty());
+}
+
+TEST_F(ImageDocumentTest, PrintingAllPagesKeepsTheShownPageAndItsChanges)
+{
+    const std::string path = fixtures::WriteGroup4Tiff("print.tif", 3);
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    doc->OnNextPage();
+    ASSERT_EQ(doc->m_nCurPage, 1);
+    // An unsaved change on the page shown.
+    doc->m_hDIB.SetPixelIndex(1000, 1000, 0);
+    doc->SetModifiedFlag(true);
+
+    const std::string pdf = fixtures::TestPath("all.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    ASSERT_TRUE(doc->PrintPages(printer, true));
+    EXPECT_EQ(fixtures::PdfPageCount(pdf), 3);
+    EXPECT_EQ(doc->m_nCurPage, 1);
+    EXPECT_EQ(doc->m_hDIB.PixelIndex(1000, 1000), 0);
+    EXPECT_EQ(doc->m_hDIB.PixelIndex(5, 15), 0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->Title().contains(": 2 of 3"));
+
+    const std::string one = fixtures::TestPath("one.pdf");
+    printer.setOutputFileName(QString::fromStdString(one));
+    ASSERT_TRUE(doc->PrintPages(printer, false));
+    EXPECT_EQ(fixtures::PdfPageCount(one), 1);
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+}
+
+TEST_F(ImageDocumentTest, UnreadableFilesOpenNoDocument)
+{
+    const std::string junk = fixtures::TestPath("junk.xyz");
+    {
+        QFile file(QString::fromStdString(junk));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300, '\x01'));
+    }
+    EXPECT_EQ(OpenImageDocument(junk), nullptr);
+    EXPECT_EQ(MessageBox::TakeShownTexts().value(0), "Loading image has failed!");
+    host.dropping = true;
+    EXPECT_EQ(OpenImageDocument(junk), nullptr);
+    EXPECT_EQ(MessageBox::TakeShownTexts().value(0),
+        QString::fromStdString("Cannot determine the file format of '" + junk + "'."));
+    host.dropping = false;
+    EXPECT_TRUE(OpenImageDocuments().empty());
+    EXPECT_TRUE(host.recent.empty());
+}
+
+TEST_F(ImageDocumentTest, BrokenPageLeavesTheDocumentUsable)
+{
+    const std::string path = fixtures::WriteGroup4Tiff("broken.tif", 5);
+    fixtures::BreakTiffPage(path, 2);
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    doc->OnNextPage();
+    ASSERT_EQ(doc->m_nCurPage, 1);
+    MessageBox::TakeShownTexts();
+    doc->OnNextPage();
+    const QStringList shown = MessageBox::TakeShownTexts();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), "Loading image has failed!");
+    EXPECT_FALSE(doc->HasPage());
+    EXPECT_FALSE(doc->GetImgView()->HasImage());
+    // Commands that need a page do nothing; going back works.
+    doc->GetImgView()->OnZoomIn();
+    doc->OnEditCopy();
+    doc->OnPrevPage();
+    EXPECT_TRUE(doc->HasPage());
+    EXPECT_EQ(doc->m_nCurPage, 0);
+    EXPECT_EQ(doc->m_hDIB.PixelIndex(5, 5), 0);
+}
+
+TEST_F(ImageDocumentTest, ClosingAsksAndAFailedSaveKeepsTheWindow)
+{
+    const std::string path = WriteBmp("close.bmp", fixtures::GreyPage(200, 100));
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+
+    MessageBox::QueueAnswer(QMessageBox::Cancel);
+    doc->Frame()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { QString::fromStdString("Save changes to " + path) });
+    ASSERT_EQ(OpenImageDocuments().size(), 1u);
+
+    int saves = 0;
+    CImgDoc::SetSaveHandler([&](CImgDoc&, bool saveAs) {
+        ++saves;
+        EXPECT_FALSE(saveAs);
+        return false;
+    });
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    doc->Frame()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(OpenImageDocuments().size(), 1u);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Ctrl+F4 asks as well; No discards the changes and closes.
+    MessageBox::TakeShownTexts();
+    MessageBox::QueueAnswer(QMessageBox::Cancel);
+    doc->OnCloseImmediately();
+    EXPECT_EQ(MessageBox::TakeShownTexts(),
+        QStringList { QString::fromStdString("The [" + path + "] image has changed.\nDo you want to save changes?") });
+    ASSERT_EQ(OpenImageDocuments().size(), 1u);
+    MessageBox::QueueAnswer(QMessageBox::No);
+    doc->OnCloseImmediately();
+    QApplication::processEvents();
+    EXPECT_TRUE(OpenImageDocuments().empty());
+}
+
+TEST_F(ImageDocumentTest, NewImagesSaveAsAndTemporaryPartsAsk)
+{
+    CImgDoc* doc = NewScannedImageDocument(fixtures::GreyPage(300, 200));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_szPath, "UNTITLED");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->m_bNewImage);
+    bool askedSaveAs = false;
+    CImgDoc::SetSaveHandler([&](CImgDoc&, bool saveAs) {
+        askedSaveAs = saveAs;
+        return true;
+    });
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(askedSaveAs);
+
+    const std::string part = WriteBmp("~1.bmp", fixtures::GreyPage(30, 20));
+    CImgDoc* temp = OpenImageDocument(part);
+    ASSERT_NE(temp, nullptr);
+    temp->m_bTempFile = true;
+    MessageBox::TakeShownTexts();
+    MessageBox::QueueAnswer(QMessageBox::No);
+    temp->OnCloseDocument();
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "Do you want to keep the temp file?" });
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(part)));
+}
+
+TEST_F(ImageDocumentTest, PasteOpensUntitledDocumentsOfTheClipboard)
+{
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(CImgDoc::CanPaste());
+    EXPECT_EQ(OpenPastedImageDocument(), nullptr);
+
+    CImgDoc* source = NewScannedImageDocument(fixtures::GreyPage(64, 32));
+    ASSERT_NE(source, nullptr);
+    source->OnEditCopy();
+    ASSERT_TRUE(CImgDoc::CanPaste());
+    theApp.m_nUntitledCount = 4;
+    source->OnEditPaste();
+    CImgDoc* pasted = ActiveImageDocument();
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, source);
+    EXPECT_EQ(pasted->m_szPath, "Untitled4");
+    EXPECT_EQ(theApp.m_nUntitledCount, 5);
+    EXPECT_TRUE(pasted->m_bNewImage);
+    ASSERT_TRUE(pasted->HasPage());
+    EXPECT_EQ(pasted->m_hDIB.Width(), 64);
+    EXPECT_EQ(pasted->m_hDIB.PixelColor(10, 3), source->m_hDIB.PixelColor(10, 3));
+}
+
+TEST_F(ImageDocumentTest, RenderedTextKeepsEveryPageForTheBroadcast)
+{
+    const std::string path = fixtures::TestPath("letter.txt");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Dear customer,\nthree pages follow.\n");
+    }
+    CImgDoc::SetTextRenderer([](const std::string&) {
+        std::vector<imaging::PageImage> pages;
+        for (int i = 0; i < 3; ++i)
+            pages.push_back(fixtures::NumberedBilevelPage(1728, 1100, i, 204, 196));
+        return std::optional(std::move(pages));
+    });
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_nFileType, 11);
+    EXPECT_EQ(doc->m_nPages, 3);
+    doc->OnNextPage();
+    doc->m_hDIB.SetPixelIndex(100, 500, 0);
+    doc->OnNextPage(); // pages of a text document stay in memory with their changes
+    doc->OnPrevPage();
+    EXPECT_EQ(doc->m_hDIB.PixelIndex(100, 500), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const imaging::PageImage page = doc->CopyOfPage(i);
+        ASSERT_FALSE(page.IsNull());
+        EXPECT_EQ(page.PixelIndex(5, 10 * (i + 1) - 1), 0);
+        EXPECT_EQ(page.PixelIndex(5, 10 * (i + 1) + 1), 1);
+    }
+    // A cancelled text dialog opens nothing and says nothing.
+    CImgDoc::SetTextRenderer([](const std::string&) { return std::optional<std::vector<imaging::PageImage>>(); });
+    MessageBox::TakeShownTexts();
+    EXPECT_EQ(OpenImageDocument(path), nullptr);
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+}
+
+TEST_F(ImageDocumentTest, GreyDragAdjustsThePaletteAndMarksTheChange)
+{
+    CImgDoc* doc = OpenImageDocument(WriteBmp("grey.bmp", fixtures::GreyPage(400, 300)));
+    ASSERT_NE(doc, nullptr);
+    CImgView* view = doc->GetImgView();
+    view->m_bGreyDrag = true;
+    theApp.m_bAnnotationMode = false; // the mouse belongs to no tool
+    QWidget* port = view->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), port->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(350, 100), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(port->cursor().shape(), Qt::SizeAllCursor);
+    send(QEvent::MouseMove, QPoint(50, 100), Qt::NoButton, Qt::LeftButton); // 300 to the left
+    send(QEvent::MouseButtonRelease, QPoint(50, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(port->cursor().shape(), Qt::ArrowCursor);
+    // Contrast 600: grey 100 moves to (100 - 128) * 856 / 256 + 128 = 35.
+    EXPECT_EQ(imaging::GreyOf(doc->m_hDIB.Palette()[100]), 35);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+} // namespace
