@@ -14,6 +14,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools shapelib python3-dbfread libsqlite3-dev graphicsmagick
+  poppler-utils
   # running the program without a desktop
   xvfb xauth
 )
