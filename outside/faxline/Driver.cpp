@@ -280,7 +280,10 @@ int DetectDialTone(const char* name)
     const PortMapping mapping = MapPortName(name);
     std::lock_guard lock(TheDriver().mutex);
     PortBackend* backend = BackendFor(mapping);
-    return backend ? backend->DetectDialTone({ name, mapping.device }) : -1;
+    if (!backend)
+        // A device with no driver installed may be a modem, but none can be heard on it.
+        return mapping.kind == PortKind::Device ? 0 : -1;
+    return backend->DetectDialTone({ name, mapping.device });
 }
 
 int FaxModemTest(const char* name, PortTestInfo* info)
@@ -505,7 +508,12 @@ int CalyxSendFax(TCCommPure* port, TCFaxNormal* fax, int)
     auto object = FindFax(fax);
     if (!object)
         return FAXERR_BAD_FAX_OBJECT;
-    return core->Send(object);
+    if (const int claimed = object->job().Claim(); claimed != FAXERR_NONE)
+        return claimed;
+    const int result = core->Send(object);
+    if (result != FAXERR_NONE)
+        object->job().Unclaim();
+    return result;
 }
 
 int CalyxAbortFax(TCCommPure* port)

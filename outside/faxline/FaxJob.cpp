@@ -40,7 +40,7 @@ int FaxJob::SetPage(int page, SendPage content)
     return FAXERR_NONE;
 }
 
-int FaxJob::TakeForSending(SendDocument* document)
+int FaxJob::Claim()
 {
     std::lock_guard lock(m_mutex);
     if (m_started)
@@ -49,8 +49,19 @@ int FaxJob::TakeForSending(SendDocument* document)
         if (!set)
             return FAXERR_BAD_PAGE_NUMBER;
     m_started = true;
-    *document = std::move(m_document);
     return FAXERR_NONE;
+}
+
+void FaxJob::Unclaim()
+{
+    std::lock_guard lock(m_mutex);
+    m_started = false;
+}
+
+SendDocument FaxJob::TakeDocument()
+{
+    std::lock_guard lock(m_mutex);
+    return std::move(m_document);
 }
 
 void FaxJob::SetOutcome(const TSSessionParameters& session)

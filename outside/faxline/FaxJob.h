@@ -14,9 +14,13 @@ public:
     int SetHeader(const TSHeaderContext& header);
     int SetPage(int page, SendPage content);
 
-    // Takes the document for sending: FAXERR_BAD_FAX_OBJECT when it was already sent,
-    // FAXERR_BAD_PAGE_NUMBER when a page is missing.
-    int TakeForSending(SendDocument* document);
+    // Reserves the fax for one send: FAXERR_BAD_FAX_OBJECT when it was sent already,
+    // FAXERR_BAD_PAGE_NUMBER when a page is missing. Unclaim undoes it when the send was
+    // refused after all.
+    int Claim();
+    void Unclaim();
+    // The document of a claimed fax, for its one call.
+    SendDocument TakeDocument();
 
     void SetOutcome(const TSSessionParameters& session);
     TSSessionParameters Outcome() const;

@@ -29,13 +29,18 @@ std::string TempName(const std::string& folder)
 // Renames the finished file to the first free faxNNNNNN.tif (link() never replaces a file).
 std::string Publish(const std::string& folder, const std::string& temp)
 {
+    // The search starts behind the last name taken, so a full outbox costs no rescans.
+    static int next = 1;
     std::lock_guard lock(g_outboxMutex);
-    for (int n = 1; n < 1000000; ++n) {
+    for (int tries = 0; tries < 1000000; ++tries, ++next) {
+        if (next > 999999)
+            next = 1;
         char name[32];
-        std::snprintf(name, sizeof name, "/fax%06d.tif", n);
+        std::snprintf(name, sizeof name, "/fax%06d.tif", next);
         const std::string path = folder + name;
         if (::link(temp.c_str(), path.c_str()) == 0) {
             ::unlink(temp.c_str());
+            ++next;
             return path;
         }
         if (errno != EEXIST)

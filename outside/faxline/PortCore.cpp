@@ -257,12 +257,7 @@ void PortCore::Run(std::shared_ptr<PortCore> self)
             m_state = PORT_DIALING;
             CopyText(m_session.stateText, sizeof m_session.stateText, "Sending");
         }
-        SendDocument document;
-        if (fax->job().TakeForSending(&document) != FAXERR_NONE) {
-            Finish(fax, TS_NO_TRANSMITTING_DOCUMENT, {}, std::chrono::steady_clock::now());
-            continue;
-        }
-        RunCall(fax, std::move(document));
+        RunCall(fax, fax->job().TakeDocument());
     }
     // The thread's own reference goes last, so a port whose final owner was this thread is
     // freed here (its destructor detaches the thread object).
