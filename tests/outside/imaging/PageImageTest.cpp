@@ -61,3 +61,18 @@ TEST(PageImage, PixelAccessAtEveryDepthAndExplicitCopy)
     EXPECT_TRUE(copy.IsNull());
     EXPECT_FALSE(moved.IsNull());
 }
+
+#include "outside/imaging/TextPages.h"
+
+// This program runs with a QCoreApplication only: text pages must refuse, not crash.
+TEST(PageImage, TextPagesWithoutAGuiApplicationFailCleanly)
+{
+    std::vector<PageImage> pages;
+    TextRenderStatus status = TextRenderStatus::Complete;
+    TextPageParams params;
+    params.pageWidth = 848;
+    params.pageHeight = 1122;
+    EXPECT_EQ(TextToImagesFromString("text", params, 10, pages, status), 0);
+    EXPECT_EQ(status, TextRenderStatus::Failed);
+    EXPECT_TRUE(pages.empty());
+}
