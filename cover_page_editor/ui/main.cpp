@@ -1,12 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "cover_page_editor/ui/CTitlorApp.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Titlor"));
-    window.resize(900, 700);
-    window.show();
+    app.setApplicationName(QStringLiteral("Cover Page Editor"));
+    CTitlorApp titlor;
+    if (!titlor.InitInstance())
+        return 1;
     return app.exec();
 }
