@@ -12,6 +12,7 @@ class TCCommPure;
 class TroubleshootingLog;
 class CDlgTroubleshooting;
 class QObject;
+class CBroadcast;
 
 constexpr int kPortTableSize = 618;
 
@@ -117,6 +118,20 @@ public:
     // The two worker threads started by InitInstance and joined at closing.
     std::thread m_schedulerThread;
     std::thread m_watchdogThread;
+
+    // ---- broadcast engine (defined in broadcast/) ----
+    void OnStopBroadcast();
+    void SaveBroadcastEntry(CBroadcast* b);
+    void RemoveBroadcastEntry(CBroadcast* b);
+    void ReloadSavedBroadcasts(const char* folder);
+    int ReloadBroadcast(CBroadcast* b, const char* folder);
+    int ReadBroadcastLog(CBroadcast* b, int pass);
+    void FillRecipientFromLog(CBroadcast* b, int n);
+    void OnResendLastBroadcast();
+    void OnResumeLastBroadcast();
+    bool IsResendLastBroadcastEnabled() const;
+    bool IsResumeLastBroadcastEnabled() const;
+    // ---- end of the broadcast engine's block ----
 };
 
 extern CBroadcastApp theApp;

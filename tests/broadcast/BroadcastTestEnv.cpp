@@ -1,0 +1,99 @@
+#include "tests/broadcast/BroadcastTestEnv.h"
+
+#include <QThread>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <vector>
+
+#include "broadcast/FileIo.h"
+#include "outside/platform/IniFile.h"
+#include "ports/TroubleshootingLog.h"
+#include "tests/support/TestEnv.h"
+
+void BroadcastTest::SetUp()
+{
+    static int n = 0;
+    folder = TestTempRoot() + "/case" + std::to_string(++n);
+    ::mkdir(folder.c_str(), 0755);
+    g_szDataFolder = folder;
+    theApp.m_szIniFile = folder + "/Sendwell.ini";
+    theApp.m_bClosing = false;
+    theApp.m_nTroubleshootType = 1;
+    theApp.m_pTroubleshootLog = std::make_shared<TroubleshootingLog>();
+    SetClock(&clock);
+    SetBroadcastHost(&host);
+}
+
+void BroadcastTest::TearDown()
+{
+    FreeQueuedBroadcasts();
+    g_pSetupBroadcast = nullptr;
+    theApp.m_pTroubleshootLog.reset();
+    SetClock(nullptr);
+    SetBroadcastHost(nullptr);
+}
+
+void BroadcastTest::SetIni(const char* section, const char* key, const std::string& value)
+{
+    ASSERT_TRUE(ini::WriteString(theApp.m_szIniFile, section, key, value));
+}
+
+std::string BroadcastTest::ReadFile(const std::string& path) const
+{
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+void BroadcastTest::WriteFile(const std::string& path, const std::string& bytes) const
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+CBroadcast* BroadcastTest::MakeBroadcast(int recipients, std::time_t start)
+{
+    auto* b = new CBroadcast;
+    b->m_tStart = start;
+    b->MakeFolders();
+    b->SetFileNames();
+    if (recipients > 0) {
+        b->AllocateRecipients(recipients);
+        for (int i = 0; i < recipients; ++i) {
+            b->ResetRecipient(i);
+            BroadcastRecipient& r = b->m_pRecipients[i];
+            SetRecipientField(r.szName, ("Name" + std::to_string(i)).c_str());
+            SetRecipientField(r.szCompany, "Co");
+            SetRecipientField(r.szFaxNumber, ("555000" + std::to_string(i)).c_str());
+            SetRecipientField(r.szOriginalNumber, ("555-000" + std::to_string(i)).c_str());
+        }
+    }
+    return b;
+}
+
+void BroadcastTest::WriteDocumentPage(CBroadcast* b) const
+{
+    TIFF* tif = TIFFOpen(b->m_szDocPagesTif.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint32_t width = 1728, height = 32;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<unsigned char> row(width / 8, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        row[y % row.size()] = 0xFF;
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    }
+    TIFFClose(tif);
+    b->m_nDocPages = 1;
+}

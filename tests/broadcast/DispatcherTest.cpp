@@ -1,0 +1,277 @@
+#include <thread>
+#include <unistd.h>
+
+#include "broadcast/FaxStatusText.h"
+#include "broadcast/FileIo.h"
+#include "broadcast/LogRecords.h"
+#include "broadcast/ParseLogLine.h"
+#include "broadcast/SchedulerThreads.h"
+#include "shell/SettingsStore.h"
+#include "tests/broadcast/SimLineTest.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class DispatcherTest : public SimLineTest {
+protected:
+    // Field 13 and field 12 of the first broadcast.log line.
+    std::pair<std::string, std::string> FirstLogLine(const CBroadcast* b)
+    {
+        LogFields f;
+        const std::string log = ReadFile(b->m_strLogFile);
+        if (ParseLogLine(log.substr(0, log.find('\n')), f) != 14)
+            return {};
+        return { f.field[12], f.field[11] };
+    }
+    int SuccessLines(const CBroadcast* b)
+    {
+        const std::string log = ReadFile(b->m_strSuccessLog);
+        return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+    }
+};
+
+TEST_F(DispatcherTest, BusyBusySuccessSpendsTwoAttemptsTheIntervalApart)
+{
+    OpenPorts(1);
+    SetOutcome("Busy", "5550000");
+    CBroadcast* b = MakeBroadcast(1, clock.now);
+    Start(b);
+    const std::string folderOfB = b->m_strFolder;
+    const std::string successLog = b->m_strSuccessLog;
+    const std::string originalLog = ReadFile(b->m_strOriginalLog);
+    EXPECT_EQ(originalLog,
+        "\"Name0\",\"Co\",\"5550000\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Waiting to "
+        "send\",\"4\",\"555-0000\"\r\n");
+
+    std::vector<std::time_t> starts;
+    ASSERT_TRUE(TickUntil([&] { return b->m_pRecipients[0].nAttemptsLeft == 3; }, 5));
+    starts.push_back(b->m_pRecipients[0].tLastStart);
+    b->FlushBroadcastLog();
+    EXPECT_EQ(FirstLogLine(b), std::make_pair(std::string("3"), std::string("The remote station is BUSY")));
+
+    ASSERT_TRUE(TickUntil([&] { return b->m_pRecipients[0].nAttemptsLeft == 2; }, 400));
+    starts.push_back(b->m_pRecipients[0].tLastStart);
+    EXPECT_GE(starts[1] - starts[0], 300);
+    EXPECT_LE(starts[1] - starts[0], 302);
+    b->FlushBroadcastLog();
+    EXPECT_EQ(FirstLogLine(b).first, "2");
+
+    SetOutcome("Busy", "");
+    ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 400));
+    const std::string success = ReadFile(successLog);
+    EXPECT_EQ(std::count(success.begin(), success.end(), '\n'), 1);
+    EXPECT_EQ(success.rfind("\"Name0\",\"Co\",\"5550000\",\"", 0), 0u);
+    EXPECT_EQ(success.substr(success.size() - 6), ",\"0\"\r\n");
+    EXPECT_EQ(ReadFile(folderOfB + "/broadcast.log"), "");
+    EXPECT_EQ(ReadFile(folderOfB + "/Original.log"), originalLog);
+    EXPECT_TRUE(LogHas("Stopping broadcasting."));
+    // The finished broadcast's saved entry is gone.
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), "");
+}
+
+class HumanVoiceTest : public DispatcherTest, public testing::WithParamInterface<std::pair<const char*, int>> { };
+
+TEST_P(HumanVoiceTest, GivesUpUnlessRetryIsOn)
+{
+    SetIni("Broadcast", "Retry on human voice", GetParam().first);
+    OpenPorts(1);
+    SetOutcome("Voice", "5550000");
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    Start(b);
+    ASSERT_TRUE(TickUntil([&] { return b->m_pRecipients[0].nStatus == 109; }, 5));
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, GetParam().second);
+    b->FlushBroadcastLog();
+    EXPECT_EQ(FirstLogLine(b).second, "Human answer detected");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RetryOnHumanVoice, HumanVoiceTest, testing::Values(std::make_pair("0", 0), std::make_pair("1", 3)));
+
+class UniqueNumbersTest : public DispatcherTest, public testing::WithParamInterface<std::pair<const char*, int>> { };
+
+TEST_P(UniqueNumbersTest, NumbersDifferingOnlyInPunctuationAreNeverDialledAtOnce)
+{
+    SetIni("Debug", "Unique", GetParam().first);
+    OpenPorts(2);
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    SetRecipientField(b->m_pRecipients[0].szFaxNumber, "(555) 123-4567");
+    SetRecipientField(b->m_pRecipients[1].szFaxNumber, "555 1234567");
+    Start(b);
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, GetParam().second);
+    EXPECT_EQ(b->IsNumberInProgress(1), GetParam().second - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DebugUnique, UniqueNumbersTest,
+    testing::Values(std::make_pair("Yes", 1), std::make_pair("no", 2), std::make_pair("NO", 2)));
+
+TEST_F(DispatcherTest, APortRestsForTheTimeDelayAndTakesOneFaxAtATime)
+{
+    OpenPorts(1);
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    Start(b);
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 1);
+    SettleResults();
+    EXPECT_EQ(b->m_pRecipients[0].bDone, 1);
+    // Same second: the port is resting.
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 0);
+    clock.now += 1;
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 1);
+    EXPECT_EQ(b->m_pRecipients[1].bBusy, 1);
+}
+
+TEST_F(DispatcherTest, WithEveryPortBusyTheNextRecipientWaits)
+{
+    OpenPorts(4);
+    CBroadcast* b = MakeBroadcast(5, clock.now);
+    Start(b);
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 4);
+    EXPECT_EQ(b->m_pRecipients[4].bBusy, 0);
+    SchedulerTick();
+    EXPECT_EQ(b->m_pRecipients[4].bBusy, 0);
+}
+
+TEST_F(DispatcherTest, AMissingPageSpendsOneAttemptWithTheReason)
+{
+    OpenPorts(1);
+    CBroadcast* b = MakeBroadcast(1, clock.now);
+    WriteDocumentPage(b);
+    ::unlink(b->m_szDocPagesTif.c_str());
+    Start(b);
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 0);
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 3);
+    EXPECT_LT(b->m_pRecipients[0].nStatus, 0);
+    EXPECT_TRUE(LogHas("Unable to load document page 1. Error: "));
+    const auto [attempts, status] = FirstLogLine(b);
+    EXPECT_EQ(attempts, "3");
+    EXPECT_EQ(status, FaxErrorText(b->m_pRecipients[0].nStatus));
+    // No rest time: the next tick tries again at once.
+    SchedulerTick();
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 2);
+}
+
+TEST_F(DispatcherTest, AbortFromThePortGivesUpButTheStopCommandKeepsTheAttempts)
+{
+    SetIni("Simulator", "DialSeconds", "3");
+    OpenPorts(2);
+    CBroadcast* b = MakeBroadcast(3, clock.now);
+    Start(b);
+    SchedulerTick();
+    ASSERT_EQ(b->m_nInProgress, 2);
+    // The operator aborts the fax on the first port.
+    CalyxAbortFax(b->m_pRecipients[0].pPort);
+    ASSERT_TRUE(events.WaitForEvent(5s));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (b->m_pRecipients[0].bBusy && std::chrono::steady_clock::now() < deadline) {
+        host.ProcessEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(b->m_pRecipients[0].nStatus, 4);
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 0);
+
+    // The stop command: the scheduler keeps ticking on its own thread meanwhile.
+    const std::string folderOfB = b->m_strFolder;
+    std::atomic<bool> stop { false };
+    std::thread scheduler([&] {
+        while (!stop) {
+            SchedulerTick();
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    theApp.OnStopBroadcast();
+    stop = true;
+    scheduler.join();
+    EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_TRUE(LogHas("Stopping broadcasting."));
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), "");
+    // Recipient 1 was aborted by the stop and keeps its 4 attempts; 2 was never tried.
+    const std::string log = ReadFile(folderOfB + "/broadcast.log");
+    EXPECT_NE(log.find("\"Name0\",\"Co\",\"5550000\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"User Abort\",\"0\""),
+        std::string::npos);
+    EXPECT_NE(log.find("\"Name1\",\"Co\",\"5550001\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"User Abort\",\"4\""),
+        std::string::npos);
+    EXPECT_NE(
+        log.find("\"Name2\",\"Co\",\"5550002\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Waiting to send\",\"4\""),
+        std::string::npos);
+}
+
+TEST_F(DispatcherTest, AtTheEndTimeNoFaxStartsAndTheBroadcastEndsAfterItsResults)
+{
+    OpenPorts(2);
+    CBroadcast* b = MakeBroadcast(4, clock.now);
+    b->m_tEnd = clock.now + 5;
+    Start(b);
+    SchedulerTick();
+    ASSERT_EQ(b->m_nInProgress, 2);
+    clock.now += 10;
+    SchedulerTick(); // results not handled yet: two faxes in progress
+    ASSERT_EQ(g_pCurrentBroadcast.load(), b);
+    EXPECT_EQ(b->m_nInProgress, 2);
+    EXPECT_EQ(b->m_pRecipients[2].nAttemptsLeft, 0);
+    EXPECT_EQ(b->m_pRecipients[2].bBusy, 0);
+    SettleResults();
+    SchedulerTick();
+    EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+}
+
+TEST_F(DispatcherTest, WhileClosingNoFaxStartsAndTheEntryStays)
+{
+    OpenPorts(1);
+    CBroadcast* b = MakeBroadcast(1, clock.now);
+    Start(b);
+    const std::string f = b->m_strFolder;
+    theApp.m_bClosing = true;
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 0);
+    b->m_tEnd = clock.now;
+    SchedulerTick();
+    EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), f);
+}
+
+TEST_F(DispatcherTest, TheWatchdogAbortsAFaxAfterThreeTimesItsSendTime)
+{
+    SetIni("Simulator", "DialSeconds", "30");
+    OpenPorts(1);
+    CBroadcast* b = MakeBroadcast(1, clock.now);
+    Start(b);
+    b->m_nMaxSendTime = 600;
+    SchedulerTick();
+    ASSERT_EQ(b->m_nInProgress, 1);
+    const std::time_t started = clock.now;
+    clock.now += 1800;
+    WatchdogPass();
+    EXPECT_FALSE(LogHas("AbortPort was called."));
+    clock.now += 1;
+    WatchdogPass();
+    EXPECT_TRUE(LogHas("AbortPort was called. Item: 0, Last send time: " + std::to_string(started)
+        + ", Current time: " + std::to_string(clock.now) + ", Max send time: 600"));
+    SettleResults();
+    EXPECT_EQ(b->m_pRecipients[0].nStatus, 4);
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 0);
+}
+
+TEST_F(DispatcherTest, TheNextQueuedBroadcastTakesOverWhenOneFinishes)
+{
+    OpenPorts(1);
+    CBroadcast* first = MakeBroadcast(1, clock.now);
+    Start(first);
+    CBroadcast* second = MakeBroadcast(1, clock.now + 1);
+    WriteDocumentPage(second);
+    second->m_FaxParam.totalPages = 1;
+    second->WriteBroadcastLog();
+    second->RefreshPorts();
+    ASSERT_TRUE(EnqueueBroadcast(second));
+    ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == second; }, 10));
+    ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 10));
+    EXPECT_EQ(g_pBroadcastQueue[0], kFinishedMarker);
+    EXPECT_EQ(g_pBroadcastQueue[1], kFinishedMarker);
+}
+
+} // namespace

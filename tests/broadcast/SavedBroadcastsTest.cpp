@@ -1,0 +1,266 @@
+#include "tests/broadcast/BroadcastTestEnv.h"
+
+#include <sys/stat.h>
+
+#include "broadcast/BroadcastConfig.h"
+#include "broadcast/FileIo.h"
+#include "outside/platform/IniFile.h"
+#include "shell/SettingsStore.h"
+
+namespace {
+
+class SavedBroadcastsTest : public BroadcastTest {
+protected:
+    // A saved folder as a broadcast leaves it: config.dat, pages and broadcast.log.
+    std::string MakeSavedFolder(const std::string& name, const std::string& log, bool withPages = true)
+    {
+        const std::string f = folder + "/Broadcasts/" + name;
+        ::mkdir((folder + "/Broadcasts").c_str(), 0755);
+        ::mkdir(f.c_str(), 0755);
+        WriteFile(f + "/config.dat",
+            "[Config]\r\nSendTime=1000\r\nStopTime=-1\r\nGroupNames=Clients\r\nPageNumber=1\r\nImageType=16\r\n"
+            "CoverPage=0\r\nCompression=1\r\nColor Fax=0\r\nFax DPI=1\r\n");
+        if (withPages)
+            WriteFile(f + "/docpages.tif", "II*\0");
+        WriteFile(f + "/broadcast.log", log);
+        return f;
+    }
+
+    static std::string Line(const std::string& name, const std::string& number, int attempts)
+    {
+        return "\"" + name + "\",\"Co\",\"" + number
+            + "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Waiting to send\",\"" + std::to_string(attempts) + "\",\""
+            + number + "\"\r\n";
+    }
+
+    void SaveKeys(const std::vector<std::string>& folders)
+    {
+        for (size_t i = 0; i < folders.size(); ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "Log%03d", static_cast<int>(i));
+            SetIni("Saved Broadcasts", key, folders[i]);
+        }
+    }
+
+    static std::vector<CBroadcast*> Queued()
+    {
+        std::vector<CBroadcast*> out;
+        for (int i = 0; i < kQueueSlots && g_pBroadcastQueue[i]; ++i)
+            if (g_pBroadcastQueue[i] != kFinishedMarker)
+                out.push_back(g_pBroadcastQueue[i]);
+        return out;
+    }
+};
+
+TEST_F(SavedBroadcastsTest, ConfigKeysInOrderWithTheCoverKeysOnlyUnderTheirConditions)
+{
+    struct Case {
+        int cover;
+        int coverTemplate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 0, 1,
+            "[Config]\r\nSendTime=1767225600\r\nStopTime=-1\r\nGroupNames=Clients, VIP\r\nPageNumber=2\r\n"
+            "ImageType=19\r\nCoverPage=0\r\nCompression=2\r\nColor Fax=0\r\nFax DPI=2\r\n" },
+        { 1, 0,
+            "[Config]\r\nSendTime=1767225600\r\nStopTime=-1\r\nGroupNames=Clients, VIP\r\nPageNumber=2\r\n"
+            "ImageType=19\r\nCoverPage=1\r\nDinCoverp=0\r\nCompression=2\r\nColor Fax=0\r\nFax DPI=2\r\n" },
+        { 1, 1,
+            "[Config]\r\nSendTime=1767225600\r\nStopTime=-1\r\nGroupNames=Clients, VIP\r\nPageNumber=2\r\n"
+            "ImageType=19\r\nCoverPage=1\r\nDinCoverp=1\r\nCoverFile=/covers/a b.cpg\r\nCompression=2\r\n"
+            "Color Fax=0\r\nFax DPI=2\r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover * 10 + c.coverTemplate);
+        CBroadcast* b = MakeBroadcast(1, clock.now);
+        b->m_strListNames = "Clients, VIP";
+        b->m_nDocPages = 2;
+        b->m_nImageType = 19;
+        b->m_FaxParam.compression = 2;
+        b->m_nFaxFormat = 2;
+        b->m_nCoverPages = c.cover;
+        b->m_bCoverTemplate = c.coverTemplate;
+        b->m_szCoverTemplate = "/covers/a b.cpg";
+        theApp.SaveBroadcastEntry(b);
+        EXPECT_EQ(ReadFile(b->m_strFolder + "/config.dat"), c.expected);
+        const auto back = ReadBroadcastConfig(b->m_strFolder);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->groupNames, "Clients, VIP");
+        EXPECT_EQ(back->compression, 2);
+        delete b;
+    }
+}
+
+TEST_F(SavedBroadcastsTest, FoldersOfTheSameSecondNeverCollide)
+{
+    CBroadcast* a = MakeBroadcast(0, clock.now);
+    CBroadcast* b = MakeBroadcast(0, clock.now);
+    CBroadcast* c = MakeBroadcast(0, clock.now);
+    EXPECT_EQ(b->m_strFolder, a->m_strFolder + "_2");
+    EXPECT_EQ(c->m_strFolder, a->m_strFolder + "_3");
+    EXPECT_EQ(a->m_strFolder, folder + "/Broadcasts/01_01_2026_00_00_00");
+    delete a;
+    delete b;
+    delete c;
+}
+
+TEST_F(SavedBroadcastsTest, RemovingTheFourthOfFiveEntriesKeepsTheListContiguous)
+{
+    std::vector<CBroadcast*> all;
+    for (int i = 0; i < 5; ++i) {
+        all.push_back(MakeBroadcast(1, clock.now + i));
+        theApp.SaveBroadcastEntry(all.back());
+    }
+    EXPECT_EQ(ReadIniString("Saved Last Broadcasts", "Save", ""), all[4]->m_strFolder);
+    theApp.RemoveBroadcastEntry(all[3]);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log002", ""), all[2]->m_strFolder);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log003", ""), all[4]->m_strFolder);
+    EXPECT_FALSE(ini::ReadValue(theApp.m_szIniFile, "Saved Broadcasts", "Log004"));
+    // Saving a folder already listed adds no second key.
+    theApp.SaveBroadcastEntry(all[0]);
+    EXPECT_FALSE(ini::ReadValue(theApp.m_szIniFile, "Saved Broadcasts", "Log004"));
+    for (CBroadcast* b : all)
+        delete b;
+}
+
+TEST_F(SavedBroadcastsTest, ReloadTakesThePendingRecipientsWithTheirAttempts)
+{
+    const std::string f = MakeSavedFolder("a",
+        Line("Ann \"\"Q\"\" Lee", "5551", 3) + "\"short\",\"line\"\r\n" + "x\r\n"
+            + "\"Thirteen\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"\r\n"
+            + Line("Bob, Jr", "5552", 0));
+    SaveKeys({ f });
+    theApp.ReloadSavedBroadcasts(nullptr);
+    CBroadcast* b = g_pCurrentBroadcast.load();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->m_nRecipients, 2);
+    EXPECT_STREQ(b->m_pRecipients[0].szName, "Ann \"Q\" Lee");
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 3);
+    EXPECT_EQ(b->m_pRecipients[0].nStatus, 1);
+    EXPECT_EQ(b->m_pRecipients[0].tLastStart, 0);
+    EXPECT_STREQ(b->m_pRecipients[1].szName, "Bob, Jr");
+    EXPECT_EQ(b->m_pRecipients[1].nAttemptsLeft, 0);
+    EXPECT_EQ(b->m_tStart, 1000);
+    EXPECT_EQ(b->m_tEnd, -1);
+    EXPECT_EQ(b->m_nDocPages, 1);
+    EXPECT_EQ(b->m_nMaxSendTime, 600);
+    EXPECT_EQ(b->m_strListNames, "Clients");
+    // The entry stays as it was.
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), f);
+}
+
+TEST_F(SavedBroadcastsTest, ABadFolderIsRefusedAndEveryOtherOneLoads)
+{
+    const std::string good1 = MakeSavedFolder("good1", Line("A", "1", 4));
+    const std::string noConfig = MakeSavedFolder("noconfig", Line("B", "2", 4));
+    ::unlink((noConfig + "/config.dat").c_str());
+    const std::string badConfig = MakeSavedFolder("badconfig", Line("C", "3", 4));
+    WriteFile(badConfig + "/config.dat", "[Config]\r\nSendTime=garbage\r\n");
+    const std::string truncatedLog = MakeSavedFolder("truncated", "\"D\",\"Co\",\"4\",\"\",\"");
+    const std::string emptyLog = MakeSavedFolder("empty", "");
+    const std::string noPages = MakeSavedFolder("nopages", Line("E", "5", 4), false);
+    const std::string good2 = MakeSavedFolder("good2", Line("F", "6", 4) + Line("G", "7", 4));
+    SaveKeys({ good1, noConfig, badConfig, truncatedLog, emptyLog, noPages, good2 });
+
+    theApp.ReloadSavedBroadcasts(nullptr);
+    const std::vector<CBroadcast*> queued = Queued();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]->m_strFolder, good1);
+    EXPECT_EQ(queued[1]->m_strFolder, good2);
+    EXPECT_EQ(queued[1]->m_nRecipients, 2);
+    const std::vector<std::string> why = {
+        "The config.dat file is missing or invalid!",
+        "The config.dat file is missing or invalid!",
+        "The broadcast.log file contains invalid records only!",
+        "The broadcast.log file is empty or not found!",
+        "Unable to load document page 1. Error: File does not exist.",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& line : theApp.m_pTroubleshootLog->Lines())
+        lines.push_back(line.substr(10)); // after "HH:MM:SS  "
+    EXPECT_EQ(lines, why);
+    // Nothing is lost: every entry and every file stays for a later look.
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log003", ""), truncatedLog);
+    EXPECT_EQ(ReadFile(noPages + "/broadcast.log"), Line("E", "5", 4));
+}
+
+TEST_F(SavedBroadcastsTest, AFolderListedTwiceLoadsOnce)
+{
+    const std::string f = MakeSavedFolder("twice", Line("A", "1", 4));
+    SaveKeys({ f, f });
+    theApp.ReloadSavedBroadcasts(nullptr);
+    EXPECT_EQ(Queued().size(), 1u);
+}
+
+TEST_F(SavedBroadcastsTest, ARecipientInSuccessLogIsNotSentAgain)
+{
+    const std::string f = MakeSavedFolder("sent", Line("A", "1", 4) + Line("B", "2", 4) + Line("A", "1", 4));
+    WriteFile(f + "/success.log", "\"A\",\"Co\",\"1\",\"1/01/2026   0:00:00\",\"30\"\r\n");
+    SaveKeys({ f });
+    theApp.ReloadSavedBroadcasts(nullptr);
+    CBroadcast* b = g_pCurrentBroadcast.load();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->m_nRecipients, 3);
+    // One success line covers one recipient only.
+    EXPECT_EQ(b->m_pRecipients[0].bDone, 1);
+    EXPECT_EQ(b->m_pRecipients[1].bDone, 0);
+    EXPECT_EQ(b->m_pRecipients[2].bDone, 0);
+}
+
+TEST_F(SavedBroadcastsTest, ReloadProgressMovesEveryThousandRecipients)
+{
+    std::string log;
+    for (int i = 0; i < 2500; ++i)
+        log += Line("N" + std::to_string(i), std::to_string(1000 + i), 2);
+    SaveKeys({ MakeSavedFolder("big", log) });
+    theApp.ReloadSavedBroadcasts(nullptr);
+    ASSERT_NE(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_EQ(g_pCurrentBroadcast.load()->m_nRecipients, 2500);
+    EXPECT_EQ(host.progress, (std::vector<int> { 40, 80, 100 }));
+}
+
+TEST_F(SavedBroadcastsTest, ResendCopiesTheLastBroadcastIntoANewFolder)
+{
+    const std::string last = MakeSavedFolder("last", Line("A", "1", 1));
+    WriteFile(last + "/Original.log", Line("A", "1", 4) + Line("B", "2", 4));
+    SetIni("Saved Last Broadcasts", "Save", last);
+    clock.now = 1767225600 + 3600;
+    theApp.OnResendLastBroadcast();
+    EXPECT_TRUE(host.errors.empty());
+    CBroadcast* b = g_pCurrentBroadcast.load();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_strFolder, folder + "/Broadcasts/01_01_2026_01_00_00");
+    EXPECT_EQ(b->m_nRecipients, 2);
+    EXPECT_EQ(b->m_pRecipients[1].nAttemptsLeft, 4);
+    EXPECT_EQ(b->m_tStart, clock.now);
+    EXPECT_EQ(b->m_tEnd, -1);
+    EXPECT_EQ(ReadFile(b->m_strFolder + "/Original.log"), ReadFile(last + "/Original.log"));
+    EXPECT_EQ(ReadFile(b->m_strFolder + "/docpages.tif"), ReadFile(last + "/docpages.tif"));
+}
+
+TEST_F(SavedBroadcastsTest, ResendOfAColourBroadcastWithAMissingPageStopsWithTheCopyError)
+{
+    const std::string last = MakeSavedFolder("colour", Line("A", "1", 1), false);
+    WriteFile(last + "/config.dat",
+        "[Config]\r\nSendTime=1000\r\nPageNumber=2\r\nImageType=22\r\nColor Fax=1\r\nFax DPI=3\r\n");
+    WriteFile(last + "/Original.log", Line("A", "1", 4));
+    WriteFile(ColourPagePath(last, 1), "jpeg");
+    SetIni("Saved Last Broadcasts", "Save", last);
+    theApp.OnResendLastBroadcast();
+    const std::string made = folder + "/Broadcasts/01_01_2026_00_00_00";
+    EXPECT_EQ(host.errors, (std::vector<std::string> { "Error copying files to the [" + made + "] directory." }));
+    EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_TRUE(FileExists(ColourPagePath(made, 1)));
+}
+
+TEST_F(SavedBroadcastsTest, ResendWithoutTheLastFilesSaysSo)
+{
+    const std::string last = MakeSavedFolder("bare", Line("A", "1", 1));
+    SetIni("Saved Last Broadcasts", "Save", last);
+    theApp.OnResendLastBroadcast();
+    EXPECT_EQ(
+        host.errors, (std::vector<std::string> { "There is not enough information for resending last broadcast." }));
+}
+
+} // namespace
