@@ -76,7 +76,7 @@ ImageFileFormat DetectFileFormat(const std::uint8_t* d, std::size_t n)
         return ImageFileFormat::Tiff;
     if (StartsWith(d, n, "\xB1\x68\xDE\x3A"))
         return ImageFileFormat::Dcx;
-    if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] == 1)
+    if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1)
         return ImageFileFormat::Pcx;
     if (StartsWith(d, n, "BM") && n >= 26)
         return ImageFileFormat::Bmp;

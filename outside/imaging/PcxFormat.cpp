@@ -74,7 +74,7 @@ PageImage DecodePcx(const std::uint8_t* data, std::size_t size)
     const unsigned bytesPerLine = in.u16();
     if (!in.ok())
         return Corrupt("header cut short");
-    if (maker != 0x0A || encoding != 1)
+    if (maker != 0x0A || encoding > 1)
         return Corrupt("not a PCX header");
     if (xmax < xmin || ymax < ymin)
         return Corrupt("bad size");
@@ -99,7 +99,7 @@ PageImage DecodePcx(const std::uint8_t* data, std::size_t size)
     }
     // Each encoded byte gives at most 63 bytes: a page far larger than its data is a lie.
     const std::size_t lineBytes = std::size_t(bytesPerLine) * planes;
-    if (lineBytes * std::size_t(height) / 63 > size)
+    if (lineBytes * std::size_t(height) / (encoding ? 63 : 1) > size)
         return Corrupt("data cut short");
     PageImage page = PageImage::Create(width, height, bpp);
     if (page.IsNull()) {
@@ -111,8 +111,15 @@ PageImage DecodePcx(const std::uint8_t* data, std::size_t size)
     in.seek(kPcxHeader);
     std::vector<std::uint8_t> line(lineBytes);
     for (int y = 0; y < height; ++y) {
-        if (!DecodeRuns(in, line.data(), line.size()))
+        if (encoding == 0) {
+            // Some writers store the planes without run-length coding.
+            if (in.remaining() < line.size())
+                return Corrupt("data cut short");
+            std::memcpy(line.data(), in.here(), line.size());
+            in.skip(line.size());
+        } else if (!DecodeRuns(in, line.data(), line.size())) {
             return Corrupt("data cut short");
+        }
         std::uint8_t* d = page.Row(y);
         if (bpp == 24) {
             for (int x = 0; x < width; ++x)

@@ -260,7 +260,8 @@ PageImage DecodeDirectory(TIFF* tif, const TiffMessages& messages)
                     eightBit = false;
             std::vector<Rgb> palette;
             for (int i = 0; i < n; ++i)
-                palette.push_back(eightBit ? MakeRgb(r[i], g[i], b[i]) : MakeRgb(r[i] >> 8, g[i] >> 8, b[i] >> 8));
+                palette.push_back(eightBit ? MakeRgb(r[i], g[i], b[i])
+                                           : MakeRgb((r[i] + 128) / 257, (g[i] + 128) / 257, (b[i] + 128) / 257));
             page.SetPalette(palette);
         } else if (bps == 1) {
             if (photo == PHOTOMETRIC_MINISWHITE)
