@@ -1,7 +1,11 @@
 #include "imaging/DisplayImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 QList<QRgb> ColorTableOf(const imaging::PageImage& page)
@@ -57,17 +61,87 @@ QImage DisplayImageOf(const imaging::PageImage& page)
     return image;
 }
 
+namespace {
+// Box reduction: every source pixel adds to the one target pixel it falls in, and each target
+// pixel is the mean of its box. One pass over the source; thin strokes become grey. Large
+// pages are reduced in bands of target rows on several threads (each band reads its own rows).
+void BoxReduceRows(const QImage& source, QImage& target, const std::vector<int>& column,
+    const std::vector<std::uint32_t>& perColumn, int firstRow, int endRow)
+{
+    const int channels = source.depth() / 8; // Grayscale8 1, RGB888 3, RGB32 4
+    const int sw = source.width();
+    const int sh = source.height();
+    const int tw = target.width();
+    const int th = target.height();
+    std::vector<std::uint32_t> sums(std::size_t(tw) * std::size_t(channels));
+    int sy = int(std::int64_t(firstRow) * sh / th);
+    for (int ty = firstRow; ty < endRow; ++ty) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int end = int(std::int64_t(ty + 1) * sh / th);
+        const int rows = std::max(end - sy, 1);
+        for (; sy < end; ++sy) {
+            const uchar* in = source.constScanLine(sy);
+            for (int x = 0; x < sw; ++x) {
+                std::uint32_t* sum = &sums[std::size_t(column[std::size_t(x)]) * std::size_t(channels)];
+                for (int c = 0; c < channels; ++c)
+                    sum[c] += in[c];
+                in += channels;
+            }
+        }
+        uchar* out = target.scanLine(ty);
+        for (int tx = 0; tx < tw; ++tx) {
+            const std::uint32_t count = std::max<std::uint32_t>(perColumn[std::size_t(tx)] * std::uint32_t(rows), 1);
+            for (int c = 0; c < channels; ++c)
+                *out++ = uchar(sums[std::size_t(tx) * std::size_t(channels) + std::size_t(c)] / count);
+        }
+    }
+}
+
+QImage BoxReduced(const QImage& source, QSize size)
+{
+    QImage target(size, source.format());
+    if (target.isNull())
+        return target;
+    const int sw = source.width();
+    std::vector<int> column(static_cast<std::size_t>(sw));
+    std::vector<std::uint32_t> perColumn(static_cast<std::size_t>(size.width()), 0u);
+    for (int x = 0; x < sw; ++x) {
+        column[std::size_t(x)] = int(std::int64_t(x) * size.width() / sw);
+        ++perColumn[std::size_t(column[std::size_t(x)])];
+    }
+    target.detach(); // every band writes into the one shared buffer
+    const std::int64_t pixels = std::int64_t(sw) * source.height();
+    const int bands = pixels < (1 << 20) ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> workers;
+    for (int b = 1; b < bands; ++b) {
+        workers.emplace_back(BoxReduceRows, std::cref(source), std::ref(target), std::cref(column),
+            std::cref(perColumn), size.height() * b / bands, size.height() * (b + 1) / bands);
+    }
+    BoxReduceRows(source, target, column, perColumn, 0, size.height() / bands);
+    for (std::thread& worker : workers)
+        worker.join();
+    return target;
+}
+} // namespace
+
 QImage ReducedDisplayImage(const QImage& source, QSize size)
 {
     if (source.isNull() || size.isEmpty())
         return {};
-    QImage smoothable;
-    if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_Indexed8)
-        smoothable = source.allGray() ? source.convertToFormat(QImage::Format_Grayscale8)
-                                      : source.convertToFormat(QImage::Format_RGB32);
-    else
-        smoothable = source;
-    return smoothable.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size.width() > source.width() || size.height() > source.height())
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    switch (source.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB888:
+    case QImage::Format_RGB32:
+        return BoxReduced(source, size);
+    case QImage::Format_Mono:
+    case QImage::Format_Indexed8:
+        return BoxReduced(
+            source.convertToFormat(source.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB32), size);
+    default:
+        return BoxReduced(source.convertToFormat(QImage::Format_RGB32), size);
+    }
 }
 
 imaging::PageImage PageImageFromQImage(const QImage& image)

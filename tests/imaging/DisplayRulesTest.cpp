@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "imaging/DisplayImage.h"
 #include "imaging/DisplayMode.h"
 #include "imaging/DisplayZoom.h"
 
@@ -122,4 +123,78 @@ TEST(DisplayZoomTest, LensStepsStayBetweenTenAndSixty)
         lens = display::StepLens(lens, true);
     EXPECT_EQ(lens, (ZoomRatio { 10, 10, 10, 10 }));
     EXPECT_EQ(display::StepLens({ 30, 10, 30, 10 }, true), (ZoomRatio { 27, 10, 27, 10 }));
+}
+
+TEST(DisplayImageTest, PagesAreShownInPlaceAndReducedToGrey)
+{
+    imaging::PageImage lines = imaging::PageImage::Create(64, 64, 1);
+    for (int y = 0; y < 64; y += 4) {
+        for (int x = 0; x < 64; ++x)
+            lines.SetPixelIndex(x, y, 0);
+    }
+    const QImage shown = DisplayImageOf(lines);
+    ASSERT_EQ(shown.format(), QImage::Format_Mono);
+    EXPECT_EQ(shown.constBits(), lines.Bits()); // no copy
+    EXPECT_EQ(qGray(shown.pixel(3, 0)), 0);
+    EXPECT_EQ(qGray(shown.pixel(3, 1)), 255);
+
+    // A quarter of the size: each target pixel holds one black row of four.
+    const QImage reduced = ReducedDisplayImage(shown, QSize(16, 16));
+    ASSERT_EQ(reduced.size(), QSize(16, 16));
+    for (int y = 0; y < 16; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(qGray(reduced.pixel(5, y)), 191);
+    }
+
+    // A fax page is large enough to be reduced in bands on several threads: every band agrees.
+    imaging::PageImage fax = imaging::PageImage::Create(1728, 2200, 1);
+    for (int y = 0; y < 2200; y += 4) {
+        for (int x = 0; x < 1728; ++x)
+            fax.SetPixelIndex(x, y, 0);
+    }
+    const QImage faxReduced = ReducedDisplayImage(DisplayImageOf(fax), QSize(432, 550));
+    int wrong = 0;
+    for (int y = 0; y < 550; ++y) {
+        for (int x = 0; x < 432; ++x)
+            wrong += qGray(faxReduced.pixel(x, y)) != 191;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    imaging::PageImage colour = imaging::PageImage::Create(4, 2, 24);
+    colour.SetPixelColor(0, 0, imaging::MakeRgb(200, 0, 0));
+    colour.SetPixelColor(1, 0, imaging::MakeRgb(0, 100, 0));
+    colour.SetPixelColor(0, 1, imaging::MakeRgb(0, 0, 40));
+    colour.SetPixelColor(1, 1, imaging::MakeRgb(0, 0, 0));
+    const QImage half = ReducedDisplayImage(DisplayImageOf(colour), QSize(2, 1));
+    EXPECT_EQ(half.pixel(0, 0), qRgb(50, 25, 10));
+    EXPECT_EQ(half.pixel(1, 0), qRgb(255, 255, 255));
+
+    imaging::PageImage nibbles = imaging::PageImage::Create(3, 1, 4);
+    nibbles.SetPixelIndex(1, 0, 4);
+    const QImage widened = DisplayImageOf(nibbles);
+    EXPECT_EQ(widened.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(widened.pixel(1, 0), QRgb(nibbles.Palette()[4]));
+}
+
+TEST(DisplayImageTest, ClipboardPicturesKeepDepthAndResolution)
+{
+    QImage mono(10, 3, QImage::Format_Mono);
+    mono.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    mono.fill(1);
+    mono.setPixel(2, 1, 0);
+    mono.setDotsPerMeterX(8031);
+    mono.setDotsPerMeterY(7717);
+    const imaging::PageImage page = PageImageFromQImage(mono);
+    ASSERT_EQ(page.BitsPerPixel(), 1);
+    EXPECT_EQ(page.PixelIndex(2, 1), 0);
+    EXPECT_EQ(page.PixelIndex(3, 1), 1);
+    EXPECT_EQ(page.XDpi(), 204);
+    EXPECT_EQ(page.YDpi(), 196);
+
+    QImage argb(5, 5, QImage::Format_ARGB32);
+    argb.fill(qRgb(10, 20, 30));
+    const imaging::PageImage colour = PageImageFromQImage(argb);
+    ASSERT_EQ(colour.BitsPerPixel(), 24);
+    EXPECT_EQ(colour.PixelColor(4, 4), imaging::MakeRgb(10, 20, 30));
+    EXPECT_TRUE(PageImageFromQImage(QImage()).IsNull());
 }

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "imaging/ui/CImgDoc.h"
@@ -105,6 +108,50 @@ TEST_F(ImageDocumentTest, PrintingAllPagesKeepsTheShownPageAndItsChanges)
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
+TEST_F(ImageDocumentTest, PrintCommandAsksThePrintDialogFirst)
+{
+    CImgDoc* doc = OpenImageDocument(fixtures::WriteGroup4Tiff("dialog.tif", 3));
+    ASSERT_NE(doc, nullptr);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    host.printer = &printer;
+    struct Case {
+        QPrinter::PrintRange range;
+        bool accept;
+        int pages; // -1: nothing printed
+    };
+    const Case cases[]
+        = { { QPrinter::AllPages, true, 3 }, { QPrinter::CurrentPage, true, 1 }, { QPrinter::AllPages, false, -1 } };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string pdf = fixtures::TestPath("dialog" + std::to_string(n++) + ".pdf");
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setPrintRange(c.range);
+        bool seen = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                c.accept ? dialog->accept() : dialog->reject();
+            }
+        });
+        driver.start(20);
+        QTimer guard; // never hang: the check on `seen` fails instead
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        guard.start(10000);
+        doc->OnFilePrint();
+        driver.stop();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(fixtures::PdfPageCount(pdf), c.pages);
+    }
+    host.printer = nullptr;
+}
+
 TEST_F(ImageDocumentTest, UnreadableFilesOpenNoDocument)
 {
     const std::string junk = fixtures::TestPath("junk.xyz");
@@ -120,6 +167,29 @@ TEST_F(ImageDocumentTest, UnreadableFilesOpenNoDocument)
     EXPECT_EQ(MessageBox::TakeShownTexts().value(0),
         QString::fromStdString("Cannot determine the file format of '" + junk + "'."));
     host.dropping = false;
+
+    // A bitmap header that claims 60000 x 60000 pixels of 24 bits is refused before any memory
+    // is taken, with the layer's own reason after the general message.
+    const std::string huge = fixtures::TestPath("huge.bmp");
+    {
+        QByteArray header(54, '\0');
+        header[0] = 'B';
+        header[1] = 'M';
+        qToLittleEndian<quint32>(54, header.data() + 10);
+        qToLittleEndian<quint32>(40, header.data() + 14);
+        qToLittleEndian<qint32>(60000, header.data() + 18);
+        qToLittleEndian<qint32>(60000, header.data() + 22);
+        qToLittleEndian<quint16>(1, header.data() + 26);
+        qToLittleEndian<quint16>(24, header.data() + 28);
+        QFile file(QString::fromStdString(huge));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+    }
+    EXPECT_EQ(OpenImageDocument(huge), nullptr);
+    const QStringList hugeTexts = MessageBox::TakeShownTexts();
+    ASSERT_EQ(hugeTexts.size(), 2);
+    EXPECT_EQ(hugeTexts[0], "Loading image has failed!");
+    EXPECT_FALSE(hugeTexts[1].isEmpty());
     EXPECT_TRUE(OpenImageDocuments().empty());
     EXPECT_TRUE(host.recent.empty());
 }

@@ -32,7 +32,7 @@ public:
     void SetStatusPaneText(int pane, const QString& text) override { panes[pane] = text; }
     void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
     bool IsDroppingFile() const override { return dropping; }
-    QPrinter* Printer() override { return nullptr; }
+    QPrinter* Printer() override { return printer; }
     void ShowSettingWarning(const char* section, const char* key, const QString& caption, const QString&) override
     {
         warnings << caption;
@@ -45,5 +45,6 @@ public:
     std::vector<std::string> recent;
     QStringList warnings;
     bool dropping = false;
+    QPrinter* printer = nullptr;
     bool tickWarnings = false;
 };
