@@ -322,10 +322,10 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
         return kListDbFull;
     // Record and end marker in one write, then the count: a crash between the two leaves a
     // complete record that the next open takes back.
-    std::vector<uint8_t> buffer(m_recordLength + 1);
-    memcpy(buffer.data(), record, m_recordLength);
-    buffer[m_recordLength] = kEndOfFile;
-    if (!WriteAll(m_fd, buffer.data(), buffer.size(), at))
+    m_appendBuffer.resize(m_recordLength + 1);
+    memcpy(m_appendBuffer.data(), record, m_recordLength);
+    m_appendBuffer[m_recordLength] = kEndOfFile;
+    if (!WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at))
         return kListDbIoError;
     ++m_count;
     m_headerStale = true;

@@ -74,6 +74,7 @@ private:
     bool m_headerStale = false;
     std::vector<Field> m_fields;
     std::vector<uint8_t> m_header; // the header and field descriptors, as stored
+    std::vector<uint8_t> m_appendBuffer;
     uint32_t m_headerLength = 0;
     uint32_t m_recordLength = 0;
     uint32_t m_count = 0;

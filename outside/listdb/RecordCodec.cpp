@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -93,11 +94,20 @@ void RecordCodec::Encode(const void* record, const uint8_t* base, uint8_t* out) 
             int32_t value;
             memcpy(&value, in + f.recordOffset, sizeof value);
             char digits[16];
-            int n = snprintf(digits, sizeof digits, "%d", value);
+            char* end = digits + sizeof digits;
+            char* p = end;
+            int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
+            do {
+                *--p = char('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude > 0);
+            if (value < 0)
+                *--p = '-';
+            size_t n = size_t(end - p);
             if (n > slot.width)
                 memset(dst, '*', slot.width); // dBASE's mark for a number too wide for its column
             else
-                memcpy(dst + slot.width - n, digits, size_t(n));
+                memcpy(dst + slot.width - n, p, n);
             continue;
         }
         // Never read past the caller's field, even when it carries no terminator, and cut
@@ -153,16 +163,47 @@ std::string RecordCodec::Key(const uint8_t* stored, const SchemaKey& key) const
     return KeyOf(FieldText(stored, key.field), key.form);
 }
 
-std::string RecordCodec::Identity(const uint8_t* stored) const
+uint64_t RecordCodec::KeyHash(const uint8_t* stored, const SchemaKey& key) const
 {
-    std::string identity;
+    std::string_view text = FieldText(stored, key.field);
+    if (key.form == KeyForm::Exact)
+        return std::hash<std::string_view> {}(text);
+    // Fields are at most 255 bytes: the folded form fits a buffer on the stack.
+    char folded[256];
+    size_t n = 0;
+    for (char c : text) {
+        if (key.form == KeyForm::Upper)
+            folded[n++] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        else if (c >= '0' && c <= '9')
+            folded[n++] = c;
+    }
+    return std::hash<std::string_view> {}(std::string_view(folded, n));
+}
+
+bool RecordCodec::SameKey(const uint8_t* a, const uint8_t* b, const SchemaKey& key) const
+{
+    if (key.form == KeyForm::Exact)
+        return FieldText(a, key.field) == FieldText(b, key.field);
+    return Key(a, key) == Key(b, key);
+}
+
+uint64_t RecordCodec::IdentityHash(const uint8_t* stored) const
+{
+    uint64_t hash = 0x84222325CBF29CE4ULL;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_schema->fields[i].identity)
             continue;
-        std::string_view text = FieldText(stored, int(i));
-        identity += std::to_string(text.size());
-        identity += ':';
-        identity += text;
+        hash ^= std::hash<std::string_view> {}(FieldText(stored, int(i))) + 0x9E3779B97F4A7C15ULL;
+        hash *= 0x100000001B3ULL;
+        hash ^= hash >> 29;
     }
-    return identity;
+    return hash;
+}
+
+bool RecordCodec::SameIdentity(const uint8_t* a, const uint8_t* b) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_schema->fields[i].identity && FieldText(a, int(i)) != FieldText(b, int(i)))
+            return false;
+    return true;
 }

@@ -24,10 +24,13 @@ public:
     std::string_view FieldText(const uint8_t* stored, int schemaField) const;
     int32_t FieldNumber(const uint8_t* stored, int schemaField) const;
 
-    // Comparable form of a key field of a stored record.
+    // Comparable form of a key field of a stored record, and its hash.
     std::string Key(const uint8_t* stored, const SchemaKey& key) const;
-    // The identity fields, length-prefixed, for the "same record" test.
-    std::string Identity(const uint8_t* stored) const;
+    uint64_t KeyHash(const uint8_t* stored, const SchemaKey& key) const;
+    bool SameKey(const uint8_t* a, const uint8_t* b, const SchemaKey& key) const;
+    // The identity fields: the "same record" of the add and verify calls.
+    uint64_t IdentityHash(const uint8_t* stored) const;
+    bool SameIdentity(const uint8_t* a, const uint8_t* b) const;
 
     uint32_t RecordLength() const { return m_recordLength; }
 

@@ -15,22 +15,6 @@ namespace {
 // always written at once.
 constexpr uint32_t kBulkHeaderInterval = 1000;
 
-size_t HashOf(const std::string& key)
-{
-    return std::hash<std::string> {}(key);
-}
-
-void EraseEntry(std::unordered_multimap<size_t, uint32_t>& map, size_t hash, uint32_t recno)
-{
-    auto [first, last] = map.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == recno) {
-            map.erase(it);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 SharedTable::SharedTable(TableKind kind)
@@ -114,29 +98,41 @@ void SharedTable::DropIndex()
 {
     m_indexed = false;
     m_slots.clear();
-    m_identity.clear();
-    m_primary.clear();
-    m_secondary.clear();
+    m_identity.Clear();
+    m_primary.Clear();
+    m_secondary.Clear();
 }
 
-void SharedTable::IndexRecord(const uint8_t* stored, uint32_t recno)
+SharedTable::Hashes SharedTable::HashesOf(const uint8_t* stored) const
+{
+    Hashes hashes;
+    if (m_schema.hasIdentity)
+        hashes.identity = m_codec.IdentityHash(stored);
+    if (m_schema.primary.field >= 0)
+        hashes.primary = m_codec.KeyHash(stored, m_schema.primary);
+    if (m_schema.secondary.field >= 0)
+        hashes.secondary = m_codec.KeyHash(stored, m_schema.secondary);
+    return hashes;
+}
+
+void SharedTable::IndexRecord(const Hashes& hashes, uint32_t recno)
 {
     if (m_schema.hasIdentity)
-        m_identity.emplace(HashOf(m_codec.Identity(stored)), recno);
+        m_identity.Insert(hashes.identity, recno);
     if (m_schema.primary.field >= 0)
-        m_primary.emplace(HashOf(m_codec.Key(stored, m_schema.primary)), recno);
+        m_primary.Insert(hashes.primary, recno);
     if (m_schema.secondary.field >= 0)
-        m_secondary.emplace(HashOf(m_codec.Key(stored, m_schema.secondary)), recno);
+        m_secondary.Insert(hashes.secondary, recno);
 }
 
 void SharedTable::UnindexRecord(const uint8_t* stored, uint32_t recno)
 {
     if (m_schema.hasIdentity)
-        EraseEntry(m_identity, HashOf(m_codec.Identity(stored)), recno);
+        m_identity.Erase(m_codec.IdentityHash(stored), recno);
     if (m_schema.primary.field >= 0)
-        EraseEntry(m_primary, HashOf(m_codec.Key(stored, m_schema.primary)), recno);
+        m_primary.Erase(m_codec.KeyHash(stored, m_schema.primary), recno);
     if (m_schema.secondary.field >= 0)
-        EraseEntry(m_secondary, HashOf(m_codec.Key(stored, m_schema.secondary)), recno);
+        m_secondary.Erase(m_codec.KeyHash(stored, m_schema.secondary), recno);
 }
 
 int SharedTable::EnsureIndex()
@@ -148,12 +144,14 @@ int SharedTable::EnsureIndex()
         return kListDbOk;
     uint32_t count = m_file.RecordCount();
     m_slots.assign(count, Slot::Live);
-    m_identity.reserve(m_schema.hasIdentity ? count : 0);
-    m_primary.reserve(count);
-    m_secondary.reserve(m_schema.secondary.field >= 0 ? count : 0);
+    if (m_schema.hasIdentity)
+        m_identity.Reserve(count);
+    m_primary.Reserve(count);
+    if (m_schema.secondary.field >= 0)
+        m_secondary.Reserve(count);
     result = m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
         if (stored[0] == ' ')
-            IndexRecord(stored, recno);
+            IndexRecord(HashesOf(stored), recno);
         else
             m_slots[recno - 1] = stored[0] == '*' ? Slot::Deleted : Slot::Damaged;
         return true;
@@ -166,14 +164,14 @@ int SharedTable::EnsureIndex()
     return kListDbOk;
 }
 
-std::vector<uint8_t> SharedTable::EncodeNew(const void* record) const
+const uint8_t* SharedTable::EncodeNew(const void* record)
 {
-    std::vector<uint8_t> stored(m_codec.RecordLength());
-    m_codec.Encode(record, nullptr, stored.data());
-    return stored;
+    m_probe.resize(m_codec.RecordLength());
+    m_codec.Encode(record, nullptr, m_probe.data());
+    return m_probe.data();
 }
 
-std::vector<uint8_t> SharedTable::RecordWithText(int field, std::string_view text) const
+const uint8_t* SharedTable::RecordWithText(int field, std::string_view text)
 {
     std::vector<uint8_t> record(m_schema.recordSize, 0);
     const SchemaField& f = m_schema.fields[size_t(field)];
@@ -182,33 +180,24 @@ std::vector<uint8_t> SharedTable::RecordWithText(int field, std::string_view tex
     return EncodeNew(record.data());
 }
 
-uint32_t SharedTable::Lookup(const KeyMap& map, const std::string& key, const SchemaKey& form, uint32_t exclude)
+uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint32_t exclude)
 {
-    uint32_t best = 0;
-    std::vector<uint8_t> stored(m_codec.RecordLength());
-    auto [first, last] = map.equal_range(HashOf(key));
-    for (auto it = first; it != last; ++it) {
-        uint32_t recno = it->second;
-        if (recno == exclude || (best != 0 && recno > best))
-            continue;
-        if (m_file.ReadRecord(recno, stored.data()) == kListDbOk && m_codec.Key(stored.data(), form) == key)
-            best = recno;
-    }
-    return best;
+    return Lookup(probe, key, key ? m_codec.KeyHash(probe, *key) : m_codec.IdentityHash(probe), exclude);
 }
 
-uint32_t SharedTable::LookupIdentity(const std::string& identity)
+uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint64_t hash, uint32_t exclude)
 {
+    const HashIndex& index = !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
     uint32_t best = 0;
-    std::vector<uint8_t> stored(m_codec.RecordLength());
-    auto [first, last] = m_identity.equal_range(HashOf(identity));
-    for (auto it = first; it != last; ++it) {
-        uint32_t recno = it->second;
-        if (best != 0 && recno > best)
-            continue;
-        if (m_file.ReadRecord(recno, stored.data()) == kListDbOk && m_codec.Identity(stored.data()) == identity)
+    m_stored.resize(m_codec.RecordLength());
+    index.ForEach(hash, [&](uint32_t recno) {
+        if (recno == exclude || (best != 0 && recno > best))
+            return;
+        if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk)
+            return;
+        if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data()))
             best = recno;
-    }
+    });
     return best;
 }
 
@@ -253,8 +242,7 @@ int SharedTable::Set(uint32_t recno, const void* record)
         return kListDbDeletedRecord;
     std::vector<uint8_t> stored(m_codec.RecordLength());
     m_codec.Encode(record, old.data(), stored.data());
-    if (m_schema.uniquePrimary
-        && Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, recno) != 0)
+    if (m_schema.uniquePrimary && Lookup(stored.data(), &m_schema.primary, recno) != 0)
         return kListDbAlreadyStored;
     result = m_file.WriteRecord(recno, stored.data());
     if (result != kListDbOk)
@@ -263,7 +251,7 @@ int SharedTable::Set(uint32_t recno, const void* record)
     if (m_slots[recno - 1] == Slot::Live)
         UnindexRecord(old.data(), recno);
     m_slots[recno - 1] = Slot::Live;
-    IndexRecord(stored.data(), recno);
+    IndexRecord(HashesOf(stored.data()), recno);
     return kListDbOk;
 }
 
@@ -273,14 +261,14 @@ int SharedTable::Add(const void* record)
     int result = EnsureIndex();
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> stored = EncodeNew(record);
-    if (m_schema.hasIdentity && LookupIdentity(m_codec.Identity(stored.data())) != 0)
+    const uint8_t* stored = EncodeNew(record);
+    Hashes hashes = HashesOf(stored);
+    if (m_schema.hasIdentity && Lookup(stored, nullptr, hashes.identity, 0) != 0)
         return kListDbAlreadyStored;
-    if (m_schema.uniquePrimary
-        && Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, 0) != 0)
+    if (m_schema.uniquePrimary && Lookup(stored, &m_schema.primary, hashes.primary, 0) != 0)
         return kListDbAlreadyStored;
     bool writeHeader = m_bulkDepth == 0 || ++m_appendsSinceHeader >= kBulkHeaderInterval;
-    result = m_file.AppendRecord(stored.data(), writeHeader);
+    result = m_file.AppendRecord(stored, writeHeader);
     if (result != kListDbOk)
         return result;
     if (writeHeader)
@@ -288,7 +276,7 @@ int SharedTable::Add(const void* record)
     MarkWritten();
     uint32_t recno = m_file.RecordCount();
     m_slots.push_back(Slot::Live);
-    IndexRecord(stored.data(), recno);
+    IndexRecord(hashes, recno);
     return kListDbOk;
 }
 
@@ -336,8 +324,7 @@ uint32_t SharedTable::FindPrimary(std::string_view text)
     std::lock_guard lock(m_mutex);
     if (m_schema.primary.field < 0 || EnsureIndex() != kListDbOk)
         return 0;
-    std::vector<uint8_t> probe = RecordWithText(m_schema.primary.field, text);
-    return Lookup(m_primary, m_codec.Key(probe.data(), m_schema.primary), m_schema.primary, 0);
+    return Lookup(RecordWithText(m_schema.primary.field, text), &m_schema.primary, 0);
 }
 
 uint32_t SharedTable::FindSecondary(std::string_view text)
@@ -345,8 +332,7 @@ uint32_t SharedTable::FindSecondary(std::string_view text)
     std::lock_guard lock(m_mutex);
     if (m_schema.secondary.field < 0 || EnsureIndex() != kListDbOk)
         return 0;
-    std::vector<uint8_t> probe = RecordWithText(m_schema.secondary.field, text);
-    return Lookup(m_secondary, m_codec.Key(probe.data(), m_schema.secondary), m_schema.secondary, 0);
+    return Lookup(RecordWithText(m_schema.secondary.field, text), &m_schema.secondary, 0);
 }
 
 uint32_t SharedTable::FindSame(const void* record)
@@ -354,10 +340,7 @@ uint32_t SharedTable::FindSame(const void* record)
     std::lock_guard lock(m_mutex);
     if (EnsureIndex() != kListDbOk)
         return 0;
-    std::vector<uint8_t> stored = EncodeNew(record);
-    if (m_schema.hasIdentity)
-        return LookupIdentity(m_codec.Identity(stored.data()));
-    return Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, 0);
+    return Lookup(EncodeNew(record), m_schema.hasIdentity ? nullptr : &m_schema.primary, 0);
 }
 
 uint32_t SharedTable::FindOtherWithPrimary(const void* record, uint32_t exclude)
@@ -365,8 +348,7 @@ uint32_t SharedTable::FindOtherWithPrimary(const void* record, uint32_t exclude)
     std::lock_guard lock(m_mutex);
     if (EnsureIndex() != kListDbOk)
         return 0;
-    std::vector<uint8_t> stored = EncodeNew(record);
-    return Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, exclude);
+    return Lookup(EncodeNew(record), &m_schema.primary, exclude);
 }
 
 uint32_t SharedTable::FindNumber(const void* record)
@@ -374,12 +356,11 @@ uint32_t SharedTable::FindNumber(const void* record)
     std::lock_guard lock(m_mutex);
     if (m_schema.secondary.field < 0 || m_schema.secondary.form != KeyForm::Digits || EnsureIndex() != kListDbOk)
         return 0;
-    std::vector<uint8_t> stored = EncodeNew(record);
-    std::string digits = m_codec.Key(stored.data(), m_schema.secondary);
+    const uint8_t* probe = EncodeNew(record);
     // A number without digits can only be matched by its exact text.
-    if (digits.empty())
-        return Lookup(m_primary, m_codec.Key(stored.data(), m_schema.primary), m_schema.primary, 0);
-    return Lookup(m_secondary, digits, m_schema.secondary, 0);
+    if (m_codec.Key(probe, m_schema.secondary).empty())
+        return Lookup(probe, &m_schema.primary, 0);
+    return Lookup(probe, &m_schema.secondary, 0);
 }
 
 int SharedTable::Order(std::string_view tagName, std::vector<uint32_t>* order)

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "outside/listdb/DbfFile.h"
+#include "outside/listdb/HashIndex.h"
 #include "outside/listdb/RecordCodec.h"
 #include "outside/listdb/TableSchema.h"
 
@@ -52,19 +52,26 @@ public:
     int Flush();
 
 private:
-    using KeyMap = std::unordered_multimap<size_t, uint32_t>;
     enum class Slot : uint8_t { Live, Deleted, Damaged };
 
     int Refresh();
     int Reload();
     int EnsureIndex();
     void DropIndex();
-    void IndexRecord(const uint8_t* stored, uint32_t recno);
+    struct Hashes {
+        uint64_t identity = 0;
+        uint64_t primary = 0;
+        uint64_t secondary = 0;
+    };
+    Hashes HashesOf(const uint8_t* stored) const;
+    void IndexRecord(const Hashes& hashes, uint32_t recno);
     void UnindexRecord(const uint8_t* stored, uint32_t recno);
-    uint32_t Lookup(const KeyMap& map, const std::string& key, const SchemaKey& form, uint32_t exclude);
-    uint32_t LookupIdentity(const std::string& identity);
-    std::vector<uint8_t> EncodeNew(const void* record) const;
-    std::vector<uint8_t> RecordWithText(int field, std::string_view text) const;
+    // The lowest live record that matches the probe (a stored-form record) by a key, or by
+    // its identity when key is null; exclude is passed over.
+    uint32_t Lookup(const uint8_t* probe, const SchemaKey* key, uint32_t exclude);
+    uint32_t Lookup(const uint8_t* probe, const SchemaKey* key, uint64_t hash, uint32_t exclude);
+    const uint8_t* EncodeNew(const void* record);
+    const uint8_t* RecordWithText(int field, std::string_view text);
     void MarkWritten();
     int FlushLocked();
 
@@ -82,7 +89,9 @@ private:
 
     bool m_indexed = false;
     std::vector<Slot> m_slots;
-    KeyMap m_identity;
-    KeyMap m_primary;
-    KeyMap m_secondary;
+    HashIndex m_identity;
+    HashIndex m_primary;
+    HashIndex m_secondary;
+    std::vector<uint8_t> m_probe; // the caller's record in stored form
+    std::vector<uint8_t> m_stored; // a record read from the file
 };

@@ -1,0 +1,232 @@
+// The list database at the size heavy users reach: one phone book of 1,000,000 contacts.
+// Bulk add with the same-contact test (and the same add through SQLite, one transaction and
+// a unique index over the same fields, for comparison), open and count, find by fax number,
+// enumeration by PRS_PHONE, and pack after deleting every other record.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "outside/listdb/ListDatabase.h"
+
+namespace {
+
+constexpr int kContacts = 1000000;
+
+const std::string& BenchFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/sendwell-bench-listdb-XXXXXX";
+        return std::string(mkdtemp(pattern)) + "/";
+    }();
+    return folder;
+}
+
+template <size_t N> void Fill(char (&field)[N], const char* format, long value)
+{
+    memset(field, 0, N);
+    snprintf(field, N, format, value);
+}
+
+// Contact i; the fax numbers are spread so that their order is not the order of adding.
+void MakeContact(int i, ContactRecord* c)
+{
+    long spread = (long(i) * 7919) % kContacts;
+    Fill(c->name, "Person %ld", i);
+    Fill(c->company, "Company %ld", i % 5000);
+    Fill(c->department, "Department %ld", i % 50);
+    Fill(c->faxNumber, "+1 (555) 4%06ld", spread);
+    Fill(c->title, "Title %ld", i % 7);
+    Fill(c->phoneNumber, "+1 (555) 7%06ld", spread);
+    Fill(c->address, "%ld Main Street", i);
+    Fill(c->address2, "Suite %ld", i % 300);
+    Fill(c->city, "City %ld", i % 1000);
+    Fill(c->state, "S%ld", i % 50);
+    Fill(c->zipCode, "%05ld", i % 100000);
+    Fill(c->email, "person%ld@example.com", i);
+    c->faxesSent = 0;
+    memset(c->lastDateSent, 0, sizeof c->lastDateSent);
+}
+
+std::string BuildPhoneBook(const std::string& name)
+{
+    std::string path = BenchFolder() + name;
+    CL_DeletePhoneBook(path.c_str());
+    CL_CreatePhoneBook(path.c_str());
+    int error = 0;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    CL_OptimizeStart(book);
+    ContactRecord c;
+    for (int i = 0; i < kContacts; ++i) {
+        MakeContact(i, &c);
+        CL_AddItem(book, &c, &error, 0);
+        if (error != 0)
+            abort();
+    }
+    CL_OptimizeSuspend(book);
+    CL_ClosePhoneBook(book);
+    return path;
+}
+
+// The phone book the read benchmarks share, built once.
+const std::string& SharedPhoneBook()
+{
+    static const std::string path = BuildPhoneBook("Shared");
+    return path;
+}
+
+void BM_ListDbBulkAdd(benchmark::State& state)
+{
+    for (auto _ : state)
+        BuildPhoneBook("BulkAdd");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kContacts);
+    CL_DeletePhoneBook((BenchFolder() + "BulkAdd").c_str());
+}
+BENCHMARK(BM_ListDbBulkAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SqliteBulkAdd(benchmark::State& state)
+{
+    std::string path = BenchFolder() + "bulk.sqlite";
+    for (auto _ : state) {
+        std::filesystem::remove(path);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db,
+            "CREATE TABLE contacts (name TEXT, company TEXT, department TEXT, fax TEXT, title TEXT, phone TEXT,"
+            " address TEXT, address2 TEXT, city TEXT, state TEXT, zip TEXT, email TEXT, sent INTEGER, sentdate TEXT);"
+            "CREATE UNIQUE INDEX same_contact ON contacts (name, company, department, fax, title, phone, address,"
+            " address2, city, state, zip, email);",
+            nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+        ContactRecord c;
+        for (int i = 0; i < kContacts; ++i) {
+            MakeContact(i, &c);
+            const char* texts[] = { c.name, c.company, c.department, c.faxNumber, c.title, c.phoneNumber, c.address,
+                c.address2, c.city, c.state, c.zipCode, c.email };
+            for (int f = 0; f < 12; ++f)
+                sqlite3_bind_text(insert, f + 1, texts[f], -1, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 13, c.faxesSent);
+            sqlite3_bind_text(insert, 14, c.lastDateSent, -1, SQLITE_STATIC);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                abort();
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kContacts);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SqliteBulkAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenAndCount(benchmark::State& state)
+{
+    const std::string& path = SharedPhoneBook();
+    for (auto _ : state) {
+        int error = 0;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        int count = 0;
+        CL_GetRecCount(book, &count);
+        CL_ClosePhoneBook(book);
+        if (count != kContacts)
+            abort();
+    }
+}
+BENCHMARK(BM_OpenAndCount)->Unit(benchmark::kMicrosecond);
+
+// The first keyed call on a table builds its look-ups from one pass over the file.
+void BM_FirstFindByFaxNumber(benchmark::State& state)
+{
+    const std::string& path = SharedPhoneBook();
+    ContactRecord probe;
+    MakeContact(123456, &probe);
+    for (auto _ : state) {
+        int error = 0;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        benchmark::DoNotOptimize(CL_VerifyIfDuplicated(book, &probe, 0));
+        CL_ClosePhoneBook(book);
+    }
+}
+BENCHMARK(BM_FirstFindByFaxNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindByFaxNumber(benchmark::State& state)
+{
+    int error = 0;
+    DBHANDLE book = CL_OpenPhoneBook(SharedPhoneBook().c_str(), &error);
+    ContactRecord probe;
+    MakeContact(0, &probe);
+    CL_VerifyIfDuplicated(book, &probe, 0);
+    int i = 0;
+    for (auto _ : state) {
+        MakeContact(i, &probe);
+        i = (i + 7777) % kContacts;
+        if (CL_VerifyIfDuplicated(book, &probe, 0) == 0)
+            abort();
+    }
+    CL_ClosePhoneBook(book);
+}
+BENCHMARK(BM_FindByFaxNumber);
+
+int CountRecord(int, void* context)
+{
+    ++*static_cast<int*>(context);
+    return 1;
+}
+
+void BM_EnumerateByFaxNumber(benchmark::State& state)
+{
+    int error = 0;
+    DBHANDLE book = CL_OpenPhoneBook(SharedPhoneBook().c_str(), &error);
+    for (auto _ : state) {
+        int visited = 0;
+        if (CL_EnumItems(book, "PRS_PHONE", CountRecord, &visited) != 0 || visited != kContacts)
+            abort();
+    }
+    CL_ClosePhoneBook(book);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kContacts);
+}
+BENCHMARK(BM_EnumerateByFaxNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PackAfterDeletingEveryOther(benchmark::State& state)
+{
+    std::string copy = BenchFolder() + "Pack";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(
+            SharedPhoneBook() + ".PHB", copy + ".PHB", std::filesystem::copy_options::overwrite_existing);
+        int error = 0;
+        DBHANDLE book = CL_OpenPhoneBook(copy.c_str(), &error);
+        for (int recno = 1; recno <= kContacts; recno += 2)
+            CL_DeleteItem(book, recno);
+        state.ResumeTiming();
+        if (CL_Pack(book) != 0)
+            abort();
+        state.PauseTiming();
+        int count = 0;
+        CL_GetRecCount(book, &count);
+        CL_ClosePhoneBook(book);
+        if (count != kContacts / 2)
+            abort();
+        state.ResumeTiming();
+    }
+    CL_DeletePhoneBook(copy.c_str());
+}
+BENCHMARK(BM_PackAfterDeletingEveryOther)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(BenchFolder());
+    return 0;
+}
