@@ -261,6 +261,39 @@ TEST_F(ImageViewTest, MagnifierFollowsTheLensAndShiftChangesOnlyItsRatio)
     EXPECT_TRUE(theApp.m_bAnnotationMode);
 }
 
+TEST_F(ImageViewTest, FrameIsSizedToTheImageWithinTheArea)
+{
+    imaging::PageImage small = imaging::PageImage::Create(300, 150, 24);
+    small.SetDpi(96, 96); // shown at 1:1 in Scale mode on a 96 dpi screen
+    const std::string smallPath = fixtures::TestPath("small.bmp");
+    ASSERT_TRUE(imaging::SaveBmp(smallPath, small));
+    CImgDoc* doc = OpenImageDocument(smallPath);
+    ASSERT_NE(doc, nullptr);
+    CImgView* view = doc->GetImgView();
+    ASSERT_EQ(view->logicalDpiX(), 96);
+    QApplication::processEvents();
+    EXPECT_GE(view->viewport()->width(), 300);
+    EXPECT_LE(view->viewport()->width(), 310);
+    EXPECT_GE(view->viewport()->height(), 150);
+    EXPECT_LE(view->viewport()->height(), 160);
+
+    // A page larger than the area: the frame stays inside it and scrolls.
+    imaging::PageImage big = imaging::PageImage::Create(3000, 4000, 24);
+    big.SetDpi(96, 96);
+    const std::string bigPath = fixtures::TestPath("big.bmp");
+    ASSERT_TRUE(imaging::SaveBmp(bigPath, big));
+    CImgDoc* large = OpenImageDocument(bigPath);
+    ASSERT_NE(large, nullptr);
+    QApplication::processEvents();
+    const QRect area = host.area->viewport()->rect();
+    EXPECT_TRUE(area.contains(large->Frame()->geometry())) << large->Frame()->geometry().width();
+    CImgView* bigView = large->GetImgView();
+    EXPECT_GT(bigView->verticalScrollBar()->maximum(), 3000);
+    bigView->verticalScrollBar()->setValue(1000);
+    EXPECT_EQ(bigView->PageRect().top(), -1000);
+    EXPECT_NEAR(bigView->ViewportToImage(QPoint(0, 0)).y(), 1000.0, 0.01);
+}
+
 TEST_F(ImageViewTest, BilevelPagesTurnGreyWhenReduced)
 {
     // One-pixel black lines every 4 rows: reduced to a quarter they must not vanish to white.
