@@ -1,9 +1,11 @@
 #include "outside/listdb/DbfFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +16,7 @@ namespace {
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr uint8_t kHeaderEnd = 0x0D;
 constexpr size_t kScanChunk = 1 << 20;
+constexpr size_t kAppendWindow = 64 << 20;
 // dBASE offsets are 32-bit; stay well inside what every reader accepts.
 constexpr off_t kMaxFileSize = 0x7FFFFFFF;
 
@@ -202,6 +205,7 @@ int DbfFile::Open(const std::string& path)
 
 void DbfFile::Close()
 {
+    EndMappedAppends();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -318,8 +322,22 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     if (m_readOnly)
         return kListDbReadOnly;
     off_t at = off_t(m_headerLength) + off_t(m_count) * m_recordLength;
-    if (at + m_recordLength + 1 > kMaxFileSize)
+    off_t end = at + m_recordLength + 1;
+    if (end > kMaxFileSize)
         return kListDbFull;
+    if (m_mappedAppends) {
+        if (!m_map || at < m_mapOffset || end > m_mapOffset + off_t(m_mapLength)) {
+            int mapped = MapAppendWindow(at, end);
+            if (mapped != kListDbOk)
+                return mapped;
+        }
+        uint8_t* to = m_map + (at - m_mapOffset);
+        memcpy(to, record, m_recordLength);
+        to[m_recordLength] = kEndOfFile;
+        ++m_count;
+        m_headerStale = true;
+        return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
+    }
     // Record and end marker in one write, then the count: a crash between the two leaves a
     // complete record that the next open takes back.
     m_appendBuffer.resize(m_recordLength + 1);
@@ -330,6 +348,53 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     ++m_count;
     m_headerStale = true;
     return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
+}
+
+void DbfFile::BeginMappedAppends()
+{
+    if (m_fd >= 0 && !m_readOnly)
+        m_mappedAppends = true;
+}
+
+int DbfFile::MapAppendWindow(off_t from, off_t to)
+{
+    if (m_map)
+        munmap(m_map, m_mapLength);
+    m_map = nullptr;
+    off_t page = sysconf(_SC_PAGESIZE);
+    off_t offset = from - from % page;
+    off_t length = std::max<off_t>(off_t(kAppendWindow), to - offset);
+    length = std::min<off_t>(length, kMaxFileSize + 1 - offset);
+    if (offset + length > m_extendedTo) {
+        if (ftruncate(m_fd, offset + length) != 0)
+            return kListDbIoError;
+        m_extendedTo = offset + length;
+    }
+    void* map = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, offset);
+    if (map == MAP_FAILED)
+        return kListDbIoError;
+    m_map = static_cast<uint8_t*>(map);
+    m_mapOffset = offset;
+    m_mapLength = size_t(length);
+    return kListDbOk;
+}
+
+int DbfFile::EndMappedAppends()
+{
+    if (!m_mappedAppends)
+        return kListDbOk;
+    m_mappedAppends = false;
+    if (m_map)
+        munmap(m_map, m_mapLength);
+    m_map = nullptr;
+    m_mapLength = 0;
+    if (m_extendedTo == 0)
+        return kListDbOk;
+    m_extendedTo = 0;
+    off_t end = off_t(m_headerLength) + off_t(m_count) * m_recordLength;
+    if (ftruncate(m_fd, end) != 0 || !WriteAll(m_fd, &kEndOfFile, 1, end))
+        return kListDbIoError;
+    return kListDbOk;
 }
 
 int DbfFile::WriteHeaderCount()
@@ -384,6 +449,9 @@ int DbfFile::Pack()
         return kListDbBadArgument;
     if (m_readOnly)
         return kListDbReadOnly;
+    bool mapped = m_mappedAppends;
+    if (EndMappedAppends() != kListDbOk)
+        return kListDbIoError;
     std::string temp = m_path + ".packXXXXXX";
     int out = mkstemp(temp.data());
     if (out < 0)
@@ -427,6 +495,8 @@ int DbfFile::Pack()
     m_header = header;
     m_count = kept;
     m_headerStale = false;
+    if (mapped)
+        BeginMappedAppends();
     return locked == kListDbOk ? kListDbOk : kListDbIoError;
 }
 

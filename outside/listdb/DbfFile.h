@@ -53,6 +53,11 @@ public:
     int WriteRecord(uint32_t recno, const uint8_t* record);
     int WriteFlag(uint32_t recno, char flag);
     int AppendRecord(const uint8_t* record, bool writeHeaderCount);
+    // Bulk appends go through a shared mapping of the file's end: each record is in the
+    // page cache when the add returns, so a killed process still loses nothing, without a
+    // system call per record. The file is cut back to its records when they end.
+    void BeginMappedAppends();
+    int EndMappedAppends();
     int WriteHeaderCount();
     int Sync();
 
@@ -66,6 +71,7 @@ public:
 
 private:
     int ReadHeader();
+    int MapAppendWindow(off_t from, off_t to);
     int RepairTail(uint32_t recoveredCount);
 
     int m_fd = -1;
@@ -75,6 +81,11 @@ private:
     std::vector<Field> m_fields;
     std::vector<uint8_t> m_header; // the header and field descriptors, as stored
     std::vector<uint8_t> m_appendBuffer;
+    bool m_mappedAppends = false;
+    uint8_t* m_map = nullptr;
+    off_t m_mapOffset = 0;
+    size_t m_mapLength = 0;
+    off_t m_extendedTo = 0; // the file's size while it holds room for mapped appends
     uint32_t m_headerLength = 0;
     uint32_t m_recordLength = 0;
     uint32_t m_count = 0;

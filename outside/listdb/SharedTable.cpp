@@ -410,8 +410,8 @@ int SharedTable::BeginBulk()
 {
     std::lock_guard lock(m_mutex);
     int result = EnsureIndex();
-    if (result == kListDbOk)
-        ++m_bulkDepth;
+    if (result == kListDbOk && m_bulkDepth++ == 0)
+        m_file.BeginMappedAppends();
     return result;
 }
 
@@ -422,7 +422,9 @@ int SharedTable::EndBulk()
         return kListDbBadArgument;
     if (--m_bulkDepth > 0)
         return kListDbOk;
-    return FlushLocked();
+    int ended = m_file.EndMappedAppends();
+    int flushed = FlushLocked();
+    return ended != kListDbOk ? ended : flushed;
 }
 
 int SharedTable::Flush()
