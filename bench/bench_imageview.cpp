@@ -1,5 +1,5 @@
 // Repaint time of the image view for a 2550 x 3300 24-bit scan: at 1:1 while scrolling, and
-// fitted into the window. Runs on Qt's offscreen platform.
+// fitted into the window; and for a 1-bit fax page at 1:1 and enlarged. Runs on Qt's offscreen platform.
 #include <QApplication>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -24,11 +24,23 @@ imaging::PageImage Scan()
     return page;
 }
 
+imaging::PageImage FaxPage()
+{
+    imaging::PageImage page = imaging::PageImage::Create(1728, 2200, 1);
+    for (int y = 0; y < page.Height(); y += 3) {
+        for (int x = y % 7; x < page.Width(); x += 5)
+            page.SetPixelIndex(x, y, 0);
+    }
+    page.SetDpi(204, 196);
+    return page;
+}
+
 struct Viewer {
-    imaging::PageImage page = Scan();
+    imaging::PageImage page;
     CImgView view { nullptr };
     QImage screen;
-    Viewer()
+    explicit Viewer(imaging::PageImage shown = Scan())
+        : page(std::move(shown))
     {
         view.resize(1280, 960);
         view.show();
@@ -81,6 +93,21 @@ void BM_FirstRepaintFit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstRepaintFit)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintFaxPage(benchmark::State& state)
+{
+    Viewer viewer(FaxPage());
+    viewer.view.SetDisplayMode(display::kNormal);
+    viewer.view.SetZoomRatio({ int(state.range(0)), 1, int(state.range(0)), 1 });
+    viewer.Repaint();
+    QScrollBar* bar = viewer.view.verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        bar->setValue((step++ * 97) % (bar->maximum() + 1));
+        viewer.Repaint();
+    }
+}
+BENCHMARK(BM_RepaintFaxPage)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_ReduceScanForFit(benchmark::State& state)
 {
