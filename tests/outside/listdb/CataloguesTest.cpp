@@ -81,6 +81,12 @@ TEST(Catalogues, FaxListNamesAreUniqueWithoutRegardToCase)
     EXPECT_EQ(error, 0);
     ASSERT_EQ(Database_Pack(lists, kKindFaxLists), 0);
     EXPECT_EQ(FaxLists_SearchListName(lists, "Alpha"), 2);
+    std::vector<int> order;
+    ASSERT_EQ(FaxLists_EnumItems(lists, "LISTNAME", Collect, &order), 0);
+    EXPECT_THAT(order, testing::ElementsAre(2, 1));
+    order.clear();
+    ASSERT_EQ(FaxLists_EnumItems(lists, "NUMREC", Collect, &order), 0);
+    EXPECT_THAT(order, testing::ElementsAre(1, 2));
     EXPECT_EQ(Database_Close(lists, kKindFaxLists), 0);
 
     auto dumped = DumpWithDbfdump(path);

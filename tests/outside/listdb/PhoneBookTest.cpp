@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "outside/listdb/ListDatabase.h"
@@ -219,6 +220,30 @@ TEST_F(PhoneBookTest, HandlesShareOneTable)
     ASSERT_EQ(CL_GetItem(book, &read, 1), 0);
     EXPECT_STREQ(read.name, "B");
     EXPECT_EQ(CL_ClosePhoneBook(second), 0);
+}
+
+TEST_F(PhoneBookTest, ThreadsAddingThroughTheirOwnHandlesLoseNothing)
+{
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([this, t] {
+            int error = -1;
+            DBHANDLE own = CL_OpenPhoneBook(path.c_str(), &error);
+            for (int i = 0; i < 500; ++i) {
+                // Every thread also tries the others' first contact: exactly one add wins.
+                ContactRecord shared = MakeContact("shared", "555");
+                CL_AddItem(own, &shared, &error, 0);
+                ContactRecord mine = MakeContact("T" + std::to_string(t) + "-" + std::to_string(i), "555");
+                CL_AddItem(own, &mine, &error, 0);
+                EXPECT_EQ(error, 0);
+            }
+            CL_ClosePhoneBook(own);
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ(Count(), 2001);
+    EXPECT_THAT(DumpWithDbfdump(folder + "Clients.PHB"), testing::SizeIs(2001));
 }
 
 TEST_F(PhoneBookTest, BulkModeKeepsTheRulesAndCountsAtTheEnd)
