@@ -198,6 +198,12 @@ PageImage DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixe
     if (!in.ok())
         return Corrupt("pixel offset out of the file");
 
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    const std::size_t srcStride = PageImage::StrideFor(width, int(h.bpp));
+    if (!rle && srcStride * std::size_t(rows) > in.remaining())
+        return Corrupt("pixel data cut short");
+    if (rle && !WithinDecodeBudget(PageImage::StrideFor(width, int(h.bpp)) * std::size_t(rows), in.remaining()))
+        return Corrupt("RLE data too short for the size");
     PageImage page = PageImage::Create(width, rows, indexed ? int(h.bpp) : 24);
     if (page.IsNull()) {
         SetLastError(ImagingError::OutOfMemory, "Not enough memory for the bitmap");
@@ -210,15 +216,12 @@ PageImage DecodeDib(const std::uint8_t* data, std::size_t size, std::size_t pixe
     if (h.xppm > 0 && h.yppm > 0)
         page.SetPixelsPerMeter(h.xppm, h.yppm);
 
-    if (h.compression == kRle8 || h.compression == kRle4) {
+    if (rle) {
         std::memset(page.Bits(), 0, page.ByteCount());
         if (!ReadRle(in, page, h.compression == kRle4, topDown))
             return Corrupt("RLE data cut short");
         return page;
     }
-    const std::size_t srcStride = PageImage::StrideFor(width, int(h.bpp));
-    if (srcStride * std::size_t(rows) > in.remaining())
-        return Corrupt("pixel data cut short");
     const std::uint8_t* src = in.here();
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
     for (int y = 0; y < rows; ++y) {

@@ -15,6 +15,13 @@ int PixelsPerMeterToDpi(int ppm)
     return int(double(ppm) / 39.37 + 0.5);
 }
 
+bool WithinDecodeBudget(std::size_t pixelBytes, std::size_t inputBytes)
+{
+    constexpr std::size_t kFreeBytes = std::size_t(16) << 20;
+    constexpr std::size_t kExpansion = 1024;
+    return pixelBytes <= kFreeBytes || pixelBytes / kExpansion <= inputBytes;
+}
+
 std::vector<Rgb> BlackWhitePalette()
 {
     return { MakeRgb(0, 0, 0), MakeRgb(255, 255, 255) };

@@ -126,6 +126,11 @@ private:
     int m_yppm = 0;
 };
 
+// A reader may take this much memory for the pixels of a page coded in inputBytes of data:
+// run-length, Group 4 and similar codes shrink blank pages a thousandfold, but a tiny file that
+// claims a huge page is refused before any memory is taken.
+bool WithinDecodeBudget(std::size_t pixelBytes, std::size_t inputBytes);
+
 // Default palettes of each depth.
 std::vector<Rgb> BlackWhitePalette(); // index 0 black, 1 white
 std::vector<Rgb> Vga16Palette();

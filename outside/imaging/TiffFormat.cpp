@@ -191,7 +191,8 @@ PageImage ReadAsRgba(TIFF* tif, int width, int height)
     return page;
 }
 
-PageImage DecodeDirectory(TIFF* tif, const TiffMessages& messages)
+// fileSize bounds what the directory may claim as coded data.
+PageImage DecodeDirectory(TIFF* tif, const TiffMessages& messages, std::uint64_t fileSize)
 {
     TiffPageInfo info;
     ReadInfo(tif, info);
@@ -208,6 +209,19 @@ PageImage DecodeDirectory(TIFF* tif, const TiffMessages& messages)
     if (!PageImage::SizeAllowed(info.width, info.height, bpp)) {
         SetLastError(info.width > 0 && info.height > 0 ? ImagingError::TooLarge : ImagingError::CorruptData,
             "The TIFF page size is not acceptable");
+        return {};
+    }
+    // Claimed size against the coded data the directory points at.
+    std::uint64_t coded = 0;
+    const std::uint64_t* counts = nullptr;
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) && counts)
+        for (std::uint32_t i = 0; i < pieces; ++i)
+            coded += counts[i];
+    coded = std::min(coded, fileSize);
+    if (!WithinDecodeBudget(PageImage::StrideFor(info.width, bpp) * std::size_t(info.height), std::size_t(coded))) {
+        SetLastError(ImagingError::CorruptData, "The TIFF page claims more pixels than its data holds");
         return {};
     }
     PageImage page;
@@ -491,7 +505,9 @@ PageImage TiffLoadPage(const std::string& path, int pageIndex)
         SetLastError(ImagingError::PageNotFound, "The TIFF file has no such page");
         return {};
     }
-    return DecodeDirectory(tif.get(), messages);
+    std::error_code ec;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
+    return DecodeDirectory(tif.get(), messages, ec ? 0 : std::uint64_t(fileSize));
 }
 
 bool TiffAppendPage(const std::string& path, const PageImage& page, TiffCompression compression, FillOrder fillOrder)
@@ -605,7 +621,7 @@ PageImage TiffDecodeFromMemory(const std::uint8_t* data, std::size_t size, int p
         SetLastError(ImagingError::PageNotFound, "The TIFF data has no such page");
         return {};
     }
-    return DecodeDirectory(tif.get(), messages);
+    return DecodeDirectory(tif.get(), messages, size);
 }
 
 bool EncodeGroup4(const PageImage& page, std::vector<std::uint8_t>& data)
@@ -633,7 +649,8 @@ bool EncodeGroup4(const PageImage& page, std::vector<std::uint8_t>& data)
 
 PageImage DecodeGroup4(const std::uint8_t* data, std::size_t size, int width, int height)
 {
-    if (!PageImage::SizeAllowed(width, height, 1)) {
+    if (!PageImage::SizeAllowed(width, height, 1)
+        || !WithinDecodeBudget(PageImage::StrideFor(width, 1) * std::size_t(height), size)) {
         SetLastError(ImagingError::TooLarge, "The Group 4 page size is not acceptable");
         return {};
     }
