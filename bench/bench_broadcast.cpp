@@ -1,0 +1,211 @@
+// One broadcast of 100,000 recipients over 618 simulated ports with zero-time faxes: 5 % of
+// the numbers are busy on their first two attempts, 2 % never answer. Ticks run back to back
+// on a virtual clock; the send interval and the port rest are virtual seconds.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <vector>
+
+#include "broadcast/BroadcastClock.h"
+#include "broadcast/BroadcastHost.h"
+#include "broadcast/BroadcastQueue.h"
+#include "broadcast/CBroadcast.h"
+#include "broadcast/SchedulerThreads.h"
+#include "outside/faxline/Calyx.h"
+#include "outside/faxline/CalyxEventQueue.h"
+#include "outside/faxline/LineSettings.h"
+#include "outside/platform/IniFile.h"
+#include "shell/CBroadcastApp.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int kRecipients = 100000;
+constexpr int kPorts = 618;
+
+class VirtualClock final : public BroadcastClock {
+public:
+    std::time_t now = 1767225600;
+    std::time_t Now() override { return now; }
+    void Sleep(std::chrono::milliseconds) override { }
+};
+
+double Ms(Steady::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void WritePage(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    const uint32_t width = 1728, height = 8;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<unsigned char> row(width / 8, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    TIFFClose(tif);
+}
+
+void BM_Broadcast100k(benchmark::State& state)
+{
+    char pattern[] = "/tmp/sendwell-bench-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    g_szDataFolder = root;
+    theApp.m_szIniFile = root + "/Sendwell.ini";
+    const auto set = [&](const char* section, const char* key, const std::string& value) {
+        ini::WriteString(theApp.m_szIniFile, section, key, value);
+    };
+    set("Simulator", "Lines", std::to_string(kPorts));
+    set("Simulator", "DialSeconds", "0");
+    set("Simulator", "SecondsPerPage", "0");
+    set("Simulator", "Busy", "7$");
+    set("Simulator", "NoAnswer", "8$");
+    set("Simulator", "Outbox", root + "/outbox");
+    set("Port Scheduling", "WholeWeekdays", "1");
+    set("Port Scheduling", "WholeWeekends", "1");
+    set("Fax", "Header", "0");
+    theApp.LoadPortSchedule();
+    theApp.m_bPortsOpenedBySchedule = true;
+    SetFaxLineSettings({ theApp.m_szIniFile, root });
+    CalyxEventQueue events;
+    CalyxInitDriver(0);
+    CalyxSetNotifyWindow(&events);
+    for (int s = 0; s < kPorts; ++s) {
+        theApp.m_pPorts[s] = ConnectPortExt(("COM" + std::to_string(s + 1)).c_str(), "", "");
+        ++theApp.m_nOpenPorts;
+    }
+    VirtualClock clock;
+    SetClock(&clock);
+
+    for (auto _ : state) {
+        const auto wallStart = Steady::now();
+        auto* b = new CBroadcast;
+        b->m_tStart = clock.now;
+        b->MakeFolders();
+        b->SetFileNames();
+        b->AllocateRecipients(kRecipients);
+        for (int i = 0; i < kRecipients; ++i) {
+            b->ResetRecipient(i);
+            BroadcastRecipient& r = b->m_pRecipients[i];
+            // 5 % start with 7 (busy twice), 2 % with 8 (never answer), duplicates in punctuation.
+            const char lead = i % 100 < 5 ? '7' : (i % 100 < 7 ? '8' : '5');
+            char number[32];
+            std::snprintf(number, sizeof number, i % 10 == 9 ? "%c(%03d) %04d" : "%c%03d-%04d", lead, i / 10000 % 1000,
+                i % 10000 / (i % 10 == 9 ? 2 : 1));
+            SetRecipientField(r.szFaxNumber, number);
+            SetRecipientField(r.szOriginalNumber, number);
+            std::snprintf(number, sizeof number, "Contact %d", i);
+            SetRecipientField(r.szName, number);
+        }
+        WritePage(b->m_szDocPagesTif);
+        b->m_nDocPages = 1;
+        b->m_FaxParam.totalPages = 1;
+        b->m_nMaxSendTime = 600;
+        b->WriteBroadcastLog();
+        b->RefreshPorts();
+        EnqueueBroadcast(b);
+        MakeFirstQueuedCurrent();
+        const std::time_t started = clock.now;
+        const std::string logPath = b->m_strLogFile;
+
+        std::vector<double> freeTicks, busyTicks, results;
+        long long logBytes = 0;
+        ino_t lastInode = 0;
+        bool busyRuleOn = true;
+        int results_ = 0;
+        while (g_pCurrentBroadcast.load()) {
+            // After every busy number's second attempt the line answers them.
+            if (busyRuleOn && clock.now - started > 480) {
+                set("Simulator", "Busy", "");
+                busyRuleOn = false;
+            }
+            auto t0 = Steady::now();
+            SchedulerTick();
+            freeTicks.push_back(Ms(Steady::now() - t0));
+            CBroadcast* current = g_pCurrentBroadcast.load();
+            if (current && current->m_nInProgress >= current->m_nPorts) {
+                t0 = Steady::now();
+                SchedulerTick();
+                busyTicks.push_back(Ms(Steady::now() - t0));
+            }
+            // Zero-time faxes: every result arrives at once; route them as the main frame would.
+            while ((current = g_pCurrentBroadcast.load()) && current->IsBusy()) {
+                events.WaitForEvent(std::chrono::milliseconds(50));
+                events.Pump([&](const CalyxEvent& e) {
+                    if (e.code != CALYX_END_OF_FAX_SEND)
+                        return;
+                    const auto r0 = Steady::now();
+                    RouteFaxSendEnd(static_cast<TCFaxNormal*>(e.object));
+                    results.push_back(Ms(Steady::now() - r0));
+                    ++results_;
+                });
+            }
+            struct stat st { };
+            if (::stat(logPath.c_str(), &st) == 0 && st.st_ino != lastInode) {
+                lastInode = st.st_ino;
+                logBytes += st.st_size;
+            }
+            clock.now += 1;
+        }
+        const double wall = std::chrono::duration<double>(Steady::now() - wallStart).count();
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["tick_free_p50_ms"] = Percentile(freeTicks, 0.5);
+        state.counters["tick_free_max_ms"] = Percentile(freeTicks, 1.0);
+        state.counters["tick_busy_p50_ms"] = Percentile(busyTicks, 0.5);
+        state.counters["tick_busy_max_ms"] = Percentile(busyTicks, 1.0);
+        state.counters["result_p50_ms"] = Percentile(results, 0.5);
+        state.counters["result_max_ms"] = Percentile(results, 1.0);
+        double sum = 0;
+        for (double r : results)
+            sum += r;
+        state.counters["result_mean_ms"] = results.empty() ? 0 : sum / static_cast<double>(results.size());
+        state.counters["results"] = results_;
+        state.counters["virtual_s"] = static_cast<double>(clock.now - started);
+        state.counters["log_MB_written"] = static_cast<double>(logBytes) / 1e6;
+        state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["wall_s"] = wall;
+    }
+    SetClock(nullptr);
+    CalyxReleaseDriver(1);
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+BENCHMARK(BM_Broadcast100k)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
