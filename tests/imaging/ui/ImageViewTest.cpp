@@ -222,6 +222,33 @@ TEST_F(ImageViewTest, RubberBandZoomsIntoTheBand)
     // A right-button click zooms out one step.
     Drag(view->viewport(), QPoint(60, 60), QPoint(60, 60), Qt::RightButton);
     EXPECT_LT(double(view->ZoomRatio().hNum) / view->ZoomRatio().hDen, factor);
+
+    // Shift steps in (left) or out (right) at the band; Ctrl only moves the band's middle.
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        display::ZoomRatio from;
+        display::ZoomRatio to;
+    };
+    const Case cases[] = {
+        { Qt::LeftButton, Qt::ShiftModifier, { 1, 1, 1, 1 }, { 5, 4, 5, 4 } },
+        { Qt::RightButton, Qt::ShiftModifier, { 1, 1, 1, 1 }, { 4, 5, 4, 5 } },
+        { Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, { 3, 2, 3, 2 }, { 2, 1, 2, 1 } },
+        { Qt::LeftButton, Qt::ControlModifier, { 3, 2, 3, 2 }, { 3, 2, 3, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.hNum);
+        view->ApplyCustomZoom(c.from.hNum, c.from.hDen);
+        // Away from the page's edges, where the view cannot scroll any further.
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        const QPointF bandMiddle = view->ViewportToImage(QPoint(90, 80));
+        Drag(view->viewport(), QPoint(80, 70), QPoint(100, 90), c.button, c.modifiers);
+        EXPECT_EQ(view->ZoomRatio(), c.to);
+        const QPoint now = view->ImageToViewport(bandMiddle);
+        EXPECT_NEAR(now.x(), view->viewport()->rect().center().x(), 3);
+        EXPECT_NEAR(now.y(), view->viewport()->rect().center().y(), 3);
+    }
 }
 
 TEST_F(ImageViewTest, MagnifierFollowsTheLensAndShiftChangesOnlyItsRatio)
