@@ -21,20 +21,20 @@ std::chrono::milliseconds Left(Clock::time_point deadline)
 std::optional<AtChannel::Result> AtChannel::FinalResult(const std::string& line)
 {
     static const std::pair<const char*, Result> kFinals[] = {
-        {"OK", Result::Ok},
-        {"CONNECT", Result::Connect},
-        {"ERROR", Result::Error},
-        {"NO CARRIER", Result::NoCarrier},
-        {"BUSY", Result::Busy},
-        {"NO ANSWER", Result::NoAnswer},
-        {"NO DIALTONE", Result::NoDialTone},
-        {"NO DIAL TONE", Result::NoDialTone},
-        {"VOICE", Result::Voice},
-        {"+FCERROR", Result::FcError},
+        { "OK", Result::Ok },
+        { "CONNECT", Result::Connect },
+        { "ERROR", Result::Error },
+        { "NO CARRIER", Result::NoCarrier },
+        { "BUSY", Result::Busy },
+        { "NO ANSWER", Result::NoAnswer },
+        { "NO DIALTONE", Result::NoDialTone },
+        { "NO DIAL TONE", Result::NoDialTone },
+        { "VOICE", Result::Voice },
+        { "+FCERROR", Result::FcError },
         // Modems that refuse to redial a number say so in their own words.
-        {"BLACKLISTED", Result::NoCarrier},
-        {"DELAYED", Result::NoCarrier},
-        {"DIALING DISABLED", Result::NoCarrier},
+        { "BLACKLISTED", Result::NoCarrier },
+        { "DELAYED", Result::NoCarrier },
+        { "DIALING DISABLED", Result::NoCarrier },
     };
     for (const auto& [text, result] : kFinals) {
         const std::string t(text);

@@ -21,16 +21,19 @@ public:
         Voice,
         FcError,
         TimedOut, // nothing final arrived within the limit
-        Failed,   // the device failed (unplugged)
+        Failed, // the device failed (unplugged)
     };
 
     struct Reply {
         Result result = Result::TimedOut;
         std::vector<std::string> info; // the lines before the final one
-        bool heardAnything = false;    // some byte came back, sensible or not
+        bool heardAnything = false; // some byte came back, sensible or not
     };
 
-    explicit AtChannel(SerialLine& line) : m_line(line) {}
+    explicit AtChannel(SerialLine& line)
+        : m_line(line)
+    {
+    }
 
     // Sends "AT..." with CR and waits for the final result.
     Reply command(const std::string& cmd, std::chrono::milliseconds limit);
@@ -47,8 +50,7 @@ public:
 
 private:
     // The next line within the deadline (CR/LF stripped); nothing on time-out or failure.
-    std::optional<std::string> readLine(std::chrono::steady_clock::time_point deadline,
-                                        bool& heard);
+    std::optional<std::string> readLine(std::chrono::steady_clock::time_point deadline, bool& heard);
 
     SerialLine& m_line;
     std::string m_in; // bytes read but not consumed

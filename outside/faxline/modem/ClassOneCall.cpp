@@ -1,5 +1,6 @@
 #include "outside/faxline/modem/ClassOneCall.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "outside/faxline/modem/DleCodec.h"
@@ -18,8 +19,9 @@ namespace {
 
 constexpr auto kSlice = 20ms;
 constexpr auto kCommandLimit = 5000ms; // T.31: CONNECT or OK within 5 s
-constexpr auto kPerPageLimit = 600s;   // the broadcast's own limit per page
+constexpr auto kPerPageLimit = 600s; // the broadcast's own limit per page
 constexpr int kChunk = 256;
+constexpr double kLead = 0.5; // seconds of page data the modem may hold ahead of the line
 
 ClassOneCall* Self(void* user)
 {
@@ -80,7 +82,11 @@ int ModulationCode(int type, int bitRate, bool shortTrain)
 
 } // namespace
 
-ClassOneCall::ClassOneCall(AtChannel& at, Setup setup) : m_at(at), m_setup(std::move(setup)) {}
+ClassOneCall::ClassOneCall(AtChannel& at, Setup setup)
+    : m_at(at)
+    , m_setup(std::move(setup))
+{
+}
 
 ClassOneCall::~ClassOneCall()
 {
@@ -95,20 +101,17 @@ void ClassOneCall::onSetRxType(int type, int, int, int useHdlc)
 
 void ClassOneCall::onSetTxType(int type, int bitRate, int shortTrain, int)
 {
-    m_txType = type;
-    m_txBitRate = bitRate;
-    m_txShortTrain = shortTrain != 0;
     switch (type) {
     case T30_MODEM_PAUSE:
-        m_ops.push_back({Op::Pause, {}, bitRate});
+        m_ops.push_back({ Op::Pause, {}, bitRate, 0 });
         break;
     case T30_MODEM_V27TER:
     case T30_MODEM_V29:
     case T30_MODEM_V17:
-        m_ops.push_back({Op::Image, {}, ModulationCode(type, bitRate, shortTrain != 0)});
+        m_ops.push_back({ Op::Image, {}, ModulationCode(type, bitRate, shortTrain != 0), bitRate });
         break;
     case T30_MODEM_DONE:
-        m_ops.push_back({Op::Done, {}, 0});
+        m_ops.push_back({ Op::Done, {}, 0, 0 });
         break;
     default:
         // The modem makes the calling tone itself; V.21 frames arrive through onSendHdlc.
@@ -119,14 +122,14 @@ void ClassOneCall::onSetTxType(int type, int bitRate, int shortTrain, int)
 void ClassOneCall::onSendHdlc(const unsigned char* msg, int len)
 {
     if (len <= 0 || !msg)
-        m_ops.push_back({Op::FramesEnd, {}, 0});
+        m_ops.push_back({ Op::FramesEnd, {}, 0, 0 });
     else
-        m_ops.push_back({Op::Frame, std::vector<unsigned char>(msg, msg + len), 0});
+        m_ops.push_back({ Op::Frame, std::vector<unsigned char>(msg, msg + len), 0, 0 });
 }
 
 void ClassOneCall::onPhaseD()
 {
-    t30_stats_t stats{};
+    t30_stats_t stats {};
     t30_get_transfer_statistics(m_t30, &stats);
     if (stats.pages_tx > m_pagesSent) {
         m_pagesSent = stats.pages_tx;
@@ -275,7 +278,7 @@ void ClassOneCall::execute(const Op& op)
         t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
         break;
     case Op::Image:
-        sendImage(op.value);
+        sendImage(op.value, op.bitRate);
         break;
     case Op::Pause:
         sendPause(op.value);
@@ -299,7 +302,10 @@ void ClassOneCall::sendFrame(const std::vector<unsigned char>& frame)
             return lineLost();
         m_carrierUp = true;
     }
-    qCDebug(lcModem) << "send frame" << QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size())).toHex(' ');
+    qCDebug(lcModem)
+        << "send frame"
+        << QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size())).toHex(' ');
+    m_lastFrameWasDcs = frame.size() >= 3 && (frame[2] & 0xFE) == T30_DCS;
     std::string wire;
     dle::Stuff(frame.data(), frame.size(), wire);
     wire += "\x10\x03";
@@ -314,7 +320,7 @@ void ClassOneCall::sendFrame(const std::vector<unsigned char>& frame)
     t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
 }
 
-void ClassOneCall::sendImage(int modulation)
+void ClassOneCall::sendImage(int modulation, int bitRate)
 {
     if (modulation == 0)
         return lineLost();
@@ -325,13 +331,36 @@ void ClassOneCall::sendImage(int modulation)
     m_at.send("AT+FTM=" + std::to_string(modulation));
     if (waitResult(kCommandLimit).result != AtChannel::Result::Connect)
         return lineLost();
+    // After DCS comes the training check: 1.5 s of zeros at the chosen speed. The engine
+    // leaves its length to the front end.
+    const bool training = m_lastFrameWasDcs;
+    m_lastFrameWasDcs = false;
+    long trainingBytes = static_cast<long>(bitRate) * 3 / 2 / 8;
+    const auto connected = Clock::now();
+    const double bytesPerSecond = bitRate / 8.0;
+    auto paced = [&](Clock::time_point now) {
+        const double seconds = std::chrono::duration<double>(now - connected).count() + kLead;
+        return static_cast<long>(seconds * bytesPerSecond);
+    };
+    long sent = 0;
     uint8_t chunk[kChunk];
     for (;;) {
-        const int n = nextImageChunk(chunk, kChunk);
+        int n;
+        if (training) {
+            n = static_cast<int>(std::min<long>(kChunk, trainingBytes));
+            std::fill_n(chunk, n, uint8_t { 0 });
+            trainingBytes -= n;
+        } else {
+            n = nextImageChunk(chunk, kChunk);
+        }
         std::string wire;
         dle::Stuff(chunk, static_cast<size_t>(std::max(0, n)), wire);
         if (n < kChunk)
             wire += "\x10\x03";
+        // Kept near the line's own pace: some modems drop what arrives while they train.
+        sent += n;
+        while (m_stop == Stop::None && sent > paced(Clock::now()))
+            waitSliced(kSlice);
         // The modem holds us back (flow control) while its buffer is full: allow a while.
         if (!m_at.line().write(wire, 30s))
             return lineLost();
@@ -399,7 +428,9 @@ void ClassOneCall::receiveFrame()
         }
     }
     m_receiving = false;
-    t30_front_end_status(m_t30, T30_FRONT_END_SIGNAL_PRESENT);
+    // The engine hears about the carrier through its frame entry, as from SpanDSP's own
+    // HDLC receiver; it answers a final frame once the carrier has gone.
+    t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_CARRIER_UP, 1);
     dle::Unstuffer frame;
     const auto end = Clock::now() + 10s;
     while (!frame.ended()) {
@@ -415,15 +446,17 @@ void ClassOneCall::receiveFrame()
     }
     const auto result = waitResult(kCommandLimit).result;
     const auto& data = frame.data();
-    qCDebug(lcModem) << "frame" << QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())).toHex(' ')
+    qCDebug(lcModem) << "frame"
+                     << QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())).toHex(' ')
                      << static_cast<int>(result);
     // The modem hands over the frame with its two check bytes; OK means they were right.
     if (data.size() < 3 || (result != AtChannel::Result::Ok && result != AtChannel::Result::Error)) {
-        if (result == AtChannel::Result::NoCarrier)
-            t30_front_end_status(m_t30, T30_FRONT_END_SIGNAL_ABSENT);
+        t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_CARRIER_DOWN, 1);
         return;
     }
     t30_hdlc_accept(m_t30, data.data(), static_cast<int>(data.size() - 2), result == AtChannel::Result::Ok);
+    if (data[1] & 0x10)
+        t30_hdlc_accept(m_t30, nullptr, SIG_STATUS_CARRIER_DOWN, 1);
 }
 
 void ClassOneCall::lineLost()

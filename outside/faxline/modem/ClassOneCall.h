@@ -18,7 +18,7 @@ public:
     struct Setup {
         std::string dialString; // digits and modem dial characters only
         bool pulseDial = false;
-        std::chrono::milliseconds dialTimeout{90000};
+        std::chrono::milliseconds dialTimeout { 90000 };
         std::string tiffPath; // the pages, a bilevel TIFF
         int totalPages = 0;
         std::string stationId;
@@ -29,8 +29,8 @@ public:
     };
 
     struct Outcome {
-        int status = 2;        // termination status
-        int dialStatus = 2;    // what the dial gave (0: a fax answered)
+        int status = 2; // termination status
+        int dialStatus = 2; // what the dial gave (0: a fax answered)
         int pagesSent = 0;
         std::string remoteIdent;
     };
@@ -54,6 +54,7 @@ private:
         enum Kind { Frame, FramesEnd, Image, Pause, Done } kind;
         std::vector<unsigned char> bytes;
         int value = 0; // modulation code or pause in ms
+        int bitRate = 0;
     };
 
     enum class Stop { None, LineLost, Aborted, Overdue };
@@ -65,7 +66,7 @@ private:
     AtChannel::Reply waitResult(std::chrono::milliseconds limit, bool leaveWhenQueued = false);
     void execute(const Op& op);
     void sendFrame(const std::vector<unsigned char>& frame);
-    void sendImage(int modulation);
+    void sendImage(int modulation, int bitRate);
     void sendPause(int ms);
     int nextImageChunk(unsigned char* buffer, int max);
     void receiveFrame();
@@ -77,13 +78,11 @@ private:
     Setup m_setup;
     t30_state_s* m_t30 = nullptr;
     std::deque<Op> m_ops;
-    int m_txType = 0;
-    int m_txBitRate = 0;
-    bool m_txShortTrain = false;
     bool m_rxHdlc = false;
-    bool m_carrierUp = false;     // our V.21 carrier is on between frames
-    bool m_afterImage = false;    // the last thing sent was fast-modem data
-    bool m_receiving = false;     // the modem already delivers a frame (after the dial)
+    bool m_carrierUp = false; // our V.21 carrier is on between frames
+    bool m_afterImage = false; // the last thing sent was fast-modem data
+    bool m_lastFrameWasDcs = false;
+    bool m_receiving = false; // the modem already delivers a frame (after the dial)
     bool m_finished = false;
     Stop m_stop = Stop::None;
     int m_completion = -1;

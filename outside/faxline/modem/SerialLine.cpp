@@ -32,13 +32,13 @@ std::unique_ptr<SerialLine> SerialLine::Open(const std::string& path, OpenError*
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(errno == ENOENT || errno == ENODEV || errno == ENXIO ? OpenError::Missing
-                    : errno == EBUSY                                      ? OpenError::Busy
-                                                                          : OpenError::Failed);
+                : errno == EBUSY                                         ? OpenError::Busy
+                                                                         : OpenError::Failed);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return fail(OpenError::Busy);
     }
-    termios tio{};
+    termios tio {};
     if (::tcgetattr(fd, &tio) != 0) {
         ::close(fd);
         return fail(OpenError::Failed);
@@ -84,7 +84,7 @@ bool SerialLine::write(const void* data, size_t len, std::chrono::milliseconds l
         const int wait = RemainingMs(deadline);
         if (wait == 0)
             return false;
-        pollfd pfd{m_fd, POLLOUT, 0};
+        pollfd pfd { m_fd, POLLOUT, 0 };
         if (::poll(&pfd, 1, wait) > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)))
             m_failed = true;
     }
@@ -95,7 +95,7 @@ long SerialLine::read(uint8_t* buffer, size_t max, std::chrono::milliseconds lim
 {
     if (m_failed)
         return -1;
-    pollfd pfd{m_fd, POLLIN, 0};
+    pollfd pfd { m_fd, POLLIN, 0 };
     const int ready = ::poll(&pfd, 1, static_cast<int>(limit.count()));
     if (ready < 0)
         return errno == EINTR ? 0 : (m_failed = true, -1);

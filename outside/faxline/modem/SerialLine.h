@@ -36,7 +36,11 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    SerialLine(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    SerialLine(int fd, std::string path)
+        : m_fd(fd)
+        , m_path(std::move(path))
+    {
+    }
 
     int m_fd;
     std::string m_path;
