@@ -453,7 +453,7 @@ int DbfFile::Pack()
     if (EndMappedAppends() != kListDbOk)
         return kListDbIoError;
     std::string temp = m_path + ".packXXXXXX";
-    int out = mkstemp(temp.data());
+    int out = mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0)
         return kListDbIoError;
     struct stat st { };

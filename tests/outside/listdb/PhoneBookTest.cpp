@@ -98,6 +98,16 @@ TEST_F(PhoneBookTest, KeepsEveryFieldOfAContact)
     ContactRecord back;
     ASSERT_EQ(CL_GetItem(book, &back, 1), 0);
     EXPECT_EQ(memcmp(&back, &record, sizeof record), 0);
+
+    auto dumped = DumpWithDbfdump(folder + "Clients.PHB");
+    ASSERT_EQ(dumped.size(), 1u);
+    EXPECT_THAT(dumped[0],
+        testing::UnorderedElementsAre(testing::Pair("NAME", "Joe Doe"), testing::Pair("COMPANY", "Acme"),
+            testing::Pair("DEPARTMENT", "Sales"), testing::Pair("FAX_NUMBER", "555-1234"), testing::Pair("TITLE", "Dr"),
+            testing::Pair("PHONE", "555-9999"), testing::Pair("ADDRESS_1", "1 Main St"),
+            testing::Pair("ADDRESS_2", "Suite 5"), testing::Pair("CITY", "Springfield"), testing::Pair("STATE", "IL"),
+            testing::Pair("ZIP_CODE", "123456789"), testing::Pair("EMAIL", "joe@example.com"),
+            testing::Pair("NROF_SENT", "3"), testing::Pair("SEND_DATE", "07032014")));
 }
 
 TEST_F(PhoneBookTest, RefusesTheSameContactButKeepsContactsSharingOnlyANumber)
