@@ -49,6 +49,14 @@ void CImgDoc::SetSaveHandler(SaveHandler handler)
     g_saveHandler = std::move(handler);
 }
 
+bool CopyDibResolution(imaging::PageImage& to, const imaging::PageImage& from)
+{
+    if (to.IsNull() || from.IsNull())
+        return false;
+    to.SetPixelsPerMeter(from.XPixelsPerMeter(), from.YPixelsPerMeter());
+    return true;
+}
+
 CImgDoc::CImgDoc() = default;
 CImgDoc::~CImgDoc() = default;
 

@@ -105,3 +105,6 @@ private:
     CImgView* m_pView = nullptr;
     QMdiSubWindow* m_pFrame = nullptr;
 };
+
+// Copies the resolution of one page to another; false when either page is null.
+bool CopyDibResolution(imaging::PageImage& to, const imaging::PageImage& from);

@@ -344,6 +344,19 @@ TEST_F(ImageDocumentTest, RenderedTextKeepsEveryPageForTheBroadcast)
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
+TEST_F(ImageDocumentTest, ResolutionCopiesBetweenPages)
+{
+    imaging::PageImage from = fixtures::GreyPage(10, 10);
+    from.SetDpi(204, 98);
+    imaging::PageImage to = imaging::PageImage::Create(5, 5, 1);
+    ASSERT_TRUE(CopyDibResolution(to, from));
+    EXPECT_EQ(to.XPixelsPerMeter(), 8031);
+    EXPECT_EQ(to.YPixelsPerMeter(), 3858);
+    imaging::PageImage none;
+    EXPECT_FALSE(CopyDibResolution(none, from));
+    EXPECT_FALSE(CopyDibResolution(to, none));
+}
+
 TEST_F(ImageDocumentTest, GreyDragAdjustsThePaletteAndMarksTheChange)
 {
     CImgDoc* doc = OpenImageDocument(WriteBmp("grey.bmp", fixtures::GreyPage(400, 300)));
