@@ -137,21 +137,26 @@ public:
     CallResult Send(const SendDocument& document, const LineOptions& options, CallControl& control) override
     {
         const SimRules rules = SimRules::Read();
-        CallResult result = Call(document, rules, control);
+        CallResult result = Call(document, rules, options, control);
         if (options.portLog)
             AppendPortLog(rules, m_name, document.displayNumber(), result.terminationStatus);
         return result;
     }
 
 private:
-    CallResult Call(const SendDocument& document, const SimRules& rules, CallControl& control)
+    CallResult Call(
+        const SendDocument& document, const SimRules& rules, const LineOptions& options, CallControl& control)
     {
         const auto ms = [](int value) { return std::chrono::milliseconds(value); };
         if (SimRules::Listed(rules.noDialtonePorts, m_name))
             return { TS_NO_DIALTONE, TS_NO_DIALTONE, 0 };
         control.Dialing();
-        if (!control.WaitUnlessAborted(ms(rules.dialMs)))
+        // A line that takes longer to answer than the port's dial time-out is given up.
+        const bool timesOut = rules.dialMs > options.dialTimeoutMs;
+        if (!control.WaitUnlessAborted(ms(timesOut ? options.dialTimeoutMs : rules.dialMs)))
             return { TS_USER_ABORT, TS_USER_ABORT, 0 };
+        if (timesOut)
+            return { TS_NO_ANSWER, TS_NO_ANSWER, 0 };
         const std::string digits = DialledDigits(document.param.dialNumber);
         const std::pair<const std::string*, int> outcomes[] = {
             { &rules.busy, TS_BUSY },

@@ -165,6 +165,45 @@ TEST_F(SimulatedLine, DurationIsTheRealCallTime)
     ClearFaxObj(fax);
 }
 
+TEST_F(SimulatedLine, DialTimeOutGivesNoAnswer)
+{
+    FaxlineFixture slow("Lines=1\nDialSeconds=30\nSecondsPerPage=0\n");
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_EQ(SetCommandTimeout(port, kCommandTimeoutDial, 200), 0);
+    TCFaxNormal* fax = MakeFax("123", 1);
+    ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+    ASSERT_TRUE(slow.PumpUntilEnd(fax, std::chrono::seconds(5)));
+    TSSessionParameters session;
+    fax->GetSessionParam(&session);
+    EXPECT_EQ(session.terminationStatus, TS_NO_ANSWER);
+    EXPECT_GE(session.durationMs, 200u);
+    EXPECT_LT(session.durationMs, 3000u);
+    ClearFaxObj(fax);
+}
+
+// The port log traces each call with the number a log may show; the driver log each event.
+TEST_F(SimulatedLine, PortAndDriverLogsNameTheShownNumber)
+{
+    const std::string driverLog = env.folder + "/driver.log";
+    EnableCalyxDriverDebug(driverLog.c_str(), 1);
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_EQ(CalyxEnablePortLog(port, 1), 0);
+    TSFaxParam param = Param("9,5550000,,,4444", 1);
+    std::snprintf(param.displayNumber, sizeof param.displayNumber, "%s", "5550000");
+    TCFaxNormal* fax = CreateSendFax('N', &param);
+    ASSERT_EQ(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G4, pages.c_str(), 0), 0);
+    ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+    ASSERT_TRUE(env.PumpUntilEnd(fax));
+    EnableCalyxDriverDebug(nullptr, 0);
+    const std::string trace = RunCommand("cat '" + env.folder + "/data/PortLogs/COM1.log'");
+    EXPECT_NE(trace.find("DIAL 5550000 -> 0"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("4444"), std::string::npos) << trace;
+    const std::string events = RunCommand("cat '" + driverLog + "'");
+    EXPECT_NE(events.find("event 4 "), std::string::npos) << events;
+    EXPECT_NE(events.find("event 1 "), std::string::npos) << events;
+    ClearFaxObj(fax);
+}
+
 // A fax of no pages only dials; the program answers its TERMINATE with an abort.
 TEST_F(SimulatedLine, DialOnlyFaxGivesThePhoneBookTestSequence)
 {
