@@ -199,6 +199,37 @@ TEST(DamagedTables, RowAddedByAnotherProgramIsFoundThroughAnOpenHandle)
     EXPECT_EQ(FaxListsDatabase_Close(lists), 0);
 }
 
+TEST(DamagedTables, TableReplacedOrSpoiledWhileOpen)
+{
+    std::string folder = FreshFolder("replaced");
+    std::string path = folder + "RmvLists.dbf";
+    ASSERT_EQ(RemoveLists_DatabaseCreate(path.c_str()), 0);
+    int error = -1;
+    DBHANDLE lists = RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
+    ASSERT_NE(lists, nullptr);
+    EXPECT_EQ(RemoveLists_SearchListName(lists, "Fresh"), 0);
+
+    // Another program saves a new file over the old name.
+    std::string other = folder + "elsewhere.dbf";
+    ASSERT_EQ(RemoveLists_DatabaseCreate(other.c_str()), 0);
+    ASSERT_EQ(RunCommand("dbfadd " + ShellQuote(other) + " Fresh Fresh.DBF 2"), 0);
+    std::filesystem::rename(other, path);
+    EXPECT_EQ(RemoveLists_SearchListName(lists, "Fresh"), 1);
+
+    // Then spoils it in place: the calls fail with a code and nothing is written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a table";
+    int count = -1;
+    EXPECT_EQ(RemoveLists_GetRecCount(lists, &count), kListDbBadFormat);
+    EXPECT_EQ(RemoveLists_SearchListName(lists, "Fresh"), 0);
+    RemoveListEntry entry;
+    memset(&entry, 0, sizeof entry);
+    Put(entry.listName, "New");
+    EXPECT_NE(RemoveLists_AddList(lists, &entry, &error), 0);
+    EXPECT_EQ(std::filesystem::file_size(path), strlen("not a table"));
+    Database_Close(lists, kKindRemoveLists);
+}
+
 TEST(DamagedTables, TableWrittenByShapelibIsReadAndExtended)
 {
     // Other widths and another column order than ours, and a column we do not know.
