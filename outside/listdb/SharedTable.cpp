@@ -58,14 +58,6 @@ int SharedTable::Reload()
     return m_file.CurrentStamp(&m_stamp);
 }
 
-DbfFile::Stamp SharedTable::FileIdentity()
-{
-    std::lock_guard lock(m_mutex);
-    DbfFile::Stamp stamp;
-    m_file.CurrentStamp(&stamp);
-    return stamp;
-}
-
 int SharedTable::Refresh()
 {
     // A bulk pass owns its table; everywhere else another program may have edited or

@@ -25,7 +25,6 @@ public:
 
     TableKind Kind() const { return m_schema.kind; }
     const std::string& Path() const { return m_path; }
-    DbfFile::Stamp FileIdentity();
 
     int Count(uint32_t* count);
     // The caller's record is zeroed when the slot holds no readable record.
