@@ -58,7 +58,12 @@ bool CopyDibResolution(imaging::PageImage& to, const imaging::PageImage& from)
 }
 
 CImgDoc::CImgDoc() = default;
-CImgDoc::~CImgDoc() = default;
+CImgDoc::~CImgDoc()
+{
+    // The view may outlive the document by a moment while its frame is torn down.
+    if (m_pView)
+        m_pView->ForgetDocument();
+}
 
 void CImgDoc::AttachView(CImgView* view, QMdiSubWindow* frame)
 {
@@ -85,6 +90,7 @@ bool CImgDoc::OnNewDocument(imaging::PageImage scanned)
         return true;
     if (!m_pView)
         return false;
+    DetachView();
     m_hDIB = std::move(scanned);
     m_szPath = "UNTITLED";
     m_nFileType = kFileTypeBmp;
@@ -115,10 +121,13 @@ bool CImgDoc::LoadPage(const char* path, int page)
     if (m_bPasted) {
         if (!QGuiApplication::clipboard()->mimeData() || !QGuiApplication::clipboard()->mimeData()->hasImage())
             return false;
+        DetachView();
         loaded = LoadFromClipboard();
     } else if (IsTextDocument()) {
+        DetachView();
         loaded = MovePage(page);
     } else {
+        DetachView();
         m_hDIB = {};
         loaded = LoadFromFile(page, &cancelled);
     }
@@ -204,11 +213,19 @@ imaging::PageImage CImgDoc::CopyOfPage(int index) const
 
 void CImgDoc::SetDIB(imaging::PageImage* image)
 {
-    if (image)
+    if (image) {
+        DetachView();
         m_hDIB = std::move(*image);
+    }
     RebuildPalette();
     if (m_pView)
         m_pView->SetImage(HasPage() ? &m_hDIB : nullptr);
+}
+
+void CImgDoc::DetachView()
+{
+    if (m_pView)
+        m_pView->SetImage(nullptr);
 }
 
 void CImgDoc::RebuildPalette()

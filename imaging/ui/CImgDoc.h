@@ -99,6 +99,9 @@ private:
     bool LoadFromClipboard();
     bool LoadFromFile(int page, bool* cancelled);
     bool MovePage(int page);
+    // The view stops drawing the current page before it is freed or replaced: a message box
+    // shown meanwhile runs the event loop and may repaint.
+    void DetachView();
 
     bool m_bModified = false;
     QString m_title;

@@ -57,6 +57,12 @@ CImgView::CImgView(CImgDoc* document, QWidget* parent)
 
 CImgView::~CImgView() = default;
 
+void CImgView::ForgetDocument()
+{
+    m_pDocument = nullptr;
+    SetDisplayDIB(nullptr);
+}
+
 void CImgView::SetImage(const imaging::PageImage* page)
 {
     if (!m_pDocument)

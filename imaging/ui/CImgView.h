@@ -19,6 +19,8 @@ public:
     ~CImgView() override;
 
     CImgDoc* GetDocument() const { return m_pDocument; }
+    // The document is going away: the view shows nothing and forgets it.
+    void ForgetDocument();
 
     // Shows the page, copies its size, resolution and depth into the document and sizes the
     // frame. Without a page the view shows nothing.
