@@ -1,6 +1,7 @@
 #include "outside/coverpage/ZelCp.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -169,6 +170,11 @@ void ZelCpFreeBitmap(ZelCpPicture picture)
 
 int ZelCpSaveImage(ZelCpHandle handle, const char* path, int mode, int format)
 {
+    // Text is drawn through Qt's font system, which exists only with a GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        ZelCpSetLastError(QStringLiteral("cover pages need a QGuiApplication to draw their text"));
+        return 0;
+    }
     coverpage::CpRaster raster;
     if (!handle || !path || !coverpage::RasterFor(handle->tpl, mode, format, raster)) {
         ZelCpSetLastError(QStringLiteral("unknown mode or format"));

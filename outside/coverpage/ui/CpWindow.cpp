@@ -61,7 +61,7 @@ CpWindow::CpWindow(ZelCpHandle handle, QWidget* owner, unsigned features, ZelCpH
         row->addWidget(m_view, 1);
         m_panel = new CpEditorPanel(this);
         m_panel->OnDelete([this] { DefaultKeyDown(Qt::Key_Delete, false); });
-        row->addWidget(m_panel);
+        row->addWidget(m_panel, 0, Qt::AlignTop);
         layout->addLayout(row, 1);
     } else {
         layout->addWidget(m_view, 1);

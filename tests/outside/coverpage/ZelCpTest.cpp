@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <set>
 #include <tiffio.h>
 
 #include "outside/coverpage/CpRender.h"
@@ -344,4 +345,25 @@ TEST(ZelCp, FilledTextChangesOnlyItsFieldsArea)
                 ++(field.contains(x, y) ? changedInside : changedOutside);
     EXPECT_GT(changedInside, 300);
     EXPECT_EQ(changedOutside, 0);
+}
+
+TEST(ZelCp, ShippedSampleTemplatesLoadAndRenderEveryField)
+{
+    const char* source = std::getenv("SENDWELL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (const char* name : { "Personal_Color.CPG", "Business.cpg", "Simple.cpg" }) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(source) + "/resources/coverpages/" + name;
+        ZelCpHandle h = ZelCpLoad(path.c_str());
+        ASSERT_NE(h, nullptr) << ZelCpGetLastError();
+        std::set<int> codes;
+        FillAll(h, [&codes](int code) {
+            codes.insert(code);
+            return "Field " + std::to_string(code);
+        });
+        EXPECT_TRUE(codes.count(5) && codes.count(1) && codes.count(10)) << "To Name, From Name and a free text";
+        const std::string out = TempPath("sample.tif").toStdString();
+        EXPECT_EQ(ZelCpSaveImage(h, out.c_str(), 1, 0), 1);
+        ZelCpFree(h);
+    }
 }
