@@ -3,6 +3,7 @@
 #include <chrono>
 #include <strings.h>
 #include <thread>
+#include <unistd.h>
 
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/PortProbe.h"

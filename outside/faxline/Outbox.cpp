@@ -4,7 +4,9 @@
 #include <QImageReader>
 #include <tiffio.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
