@@ -95,6 +95,35 @@ TEST_F(ImageViewTest, ThreePageTiffTitlePanesAndPageCommands)
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
+TEST_F(ImageViewTest, FocusShowsTheViewsPagesInThePanes)
+{
+    CImgDoc* three = OpenTiff();
+    ASSERT_NE(three, nullptr);
+    three->OnNextPage();
+    imaging::PageImage single = fixtures::NumberedBilevelPage(1728, 300, 0, 204, 196);
+    const std::string path = fixtures::TestPath("single.bmp");
+    ASSERT_TRUE(imaging::SaveBmp(path, single));
+    CImgDoc* one = OpenImageDocument(path);
+    ASSERT_NE(one, nullptr);
+    host.window.activateWindow();
+    QApplication::setActiveWindow(&host.window);
+
+    one->GetImgView()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(host.panes[ImageHost::kPageNumberPane], "1");
+    EXPECT_EQ(host.panes[ImageHost::kPageCountPane], "1");
+    three->GetImgView()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(three->GetImgView()->hasFocus());
+    EXPECT_EQ(host.panes[ImageHost::kPageNumberPane], "2");
+    EXPECT_EQ(host.panes[ImageHost::kPageCountPane], "3");
+    // Focus elsewhere empties both panes.
+    host.window.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(host.panes[ImageHost::kPageNumberPane], "");
+    EXPECT_EQ(host.panes[ImageHost::kPageCountPane], "");
+}
+
 TEST_F(ImageViewTest, ChangedPageAsksBeforeMovingAndCancelStays)
 {
     CImgDoc* doc = OpenTiff();
