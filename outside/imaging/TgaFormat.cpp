@@ -46,9 +46,13 @@ bool HeaderValid(const TgaHeader& h)
     const unsigned base = h.imageType & ~8u;
     if (h.imageType > 11 || base < 1 || base > 3 || h.mapType > 1 || h.width == 0 || h.height == 0)
         return false;
+    // A colour map (allowed, and then skipped, with every type) must have a known entry size.
+    const bool mapEntryKnown
+        = h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 || h.mapEntryBits == 32;
+    if (h.mapType == 1 && !mapEntryKnown)
+        return false;
     if (base == 1)
-        return h.mapType == 1 && h.pixelBits == 8 && h.mapLength > 0
-            && (h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 || h.mapEntryBits == 32);
+        return h.mapType == 1 && h.pixelBits == 8 && h.mapLength > 0;
     if (base == 2)
         return h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32;
     return h.pixelBits == 8;

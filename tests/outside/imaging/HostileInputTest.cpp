@@ -1,6 +1,7 @@
 #include "fuzz/ReaderEntryPoints.h"
 
 #include "outside/imaging/ImagingError.h"
+#include "outside/imaging/TgaFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,18 @@ TEST(HostileInput, ReadersSurviveTruncatedLyingAndMutatedFiles)
         EXPECT_GT(refused, total / 10);
     }
     ::setrlimit(RLIMIT_AS, &old);
+}
+
+// Found by the fuzzer: a true-colour file with a colour map of 7-bit entries read past the end.
+TEST(HostileInput, TgaWithAnOddColourMapEntrySizeIsRefused)
+{
+    std::vector<std::uint8_t> file(347, 0);
+    const std::uint8_t header[] = { 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d,
+        0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x16 };
+    std::copy(std::begin(header), std::end(header), file.begin());
+    const ReaderEntry* tga = FindReader("tga");
+    ASSERT_NE(tga, nullptr);
+    EXPECT_FALSE(LooksLikeTga(file.data(), file.size()));
+    EXPECT_FALSE(tga->decode(file.data(), file.size()));
+    EXPECT_EQ(GetLastError(), int(ImagingError::CorruptData));
 }
