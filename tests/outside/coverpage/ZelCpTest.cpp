@@ -349,8 +349,7 @@ TEST(ZelCp, FilledTextChangesOnlyItsFieldsArea)
 
 TEST(ZelCp, ShippedSampleTemplatesLoadAndRenderEveryField)
 {
-    const char* source = std::getenv("SENDWELL_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    const char* source = SENDWELL_SOURCE_DIR;
     for (const char* name : { "Personal_Color.CPG", "Business.cpg", "Simple.cpg" }) {
         SCOPED_TRACE(name);
         const std::string path = std::string(source) + "/resources/coverpages/" + name;
