@@ -216,6 +216,12 @@ ClassOneCall::Outcome ClassOneCall::run()
     }
     if (m_setup.faxAnswered)
         m_setup.faxAnswered();
+    if (m_setup.totalPages == 0) {
+        // A call that only dials (the phone-book test) ends once a fax machine answered.
+        outcome.status = 0;
+        hangUp();
+        return outcome;
+    }
 
     m_t30 = t30_init(nullptr, 1, SetRx, this, SetTx, this, SendHdlc, this);
     t30_set_tx_ident(m_t30, m_setup.stationId.c_str());

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+extern "C" {
+#include <spandsp.h>
+}
+
+#include "outside/faxline/modem/ClassOneBackend.h"
+#include "tests/outside/faxline/modem/FaxPages.h"
+#include "tests/outside/faxline/modem/VirtualModem.h"
+#include "tests/support/TestEnv.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingControl : public CallControl {
+public:
+    void Dialing() override { dialing = true; }
+    void FaxSessionStarted() override { started = true; }
+    void PageSent(int page) override { lastPage = page; }
+    bool AbortRequested() const override { return false; }
+    bool WaitUnlessAborted(std::chrono::milliseconds time) override
+    {
+        std::this_thread::sleep_for(time);
+        return true;
+    }
+    bool dialing = false;
+    bool started = false;
+    int lastPage = -1;
+};
+
+SendDocument Document(int pages, bool fine, const char* number)
+{
+    SendDocument document;
+    document.param.totalPages = pages;
+    std::snprintf(document.param.dialNumber, sizeof document.param.dialNumber, "%s", number);
+    for (const QImage& page : MakeFaxPages(pages, fine))
+        document.pages.push_back({ page, {} });
+    return document;
+}
+
+struct Sent {
+    CallResult result;
+    VirtualModem::Received received;
+    RecordingControl control;
+    std::vector<std::string> dialled;
+};
+
+Sent SendVia(VirtualModem::Answer answer, const SendDocument& document, const std::string& name)
+{
+    Sent sent;
+    VirtualModem modem(TestTempRoot() + "/" + name + ".tif", answer);
+    ClassOneBackend backend;
+    int error = 0;
+    auto line = backend.Open({ "COM1", modem.devicePath() }, &error);
+    EXPECT_TRUE(line) << error;
+    if (!line)
+        return sent;
+    LineOptions options;
+    options.stationId = "BACKEND TEST";
+    options.dialTimeoutMs = 20000;
+    EXPECT_EQ(line->SetUp(options), TS_SENT);
+    sent.result = line->Send(document, options, sent.control);
+    std::this_thread::sleep_for(200ms);
+    sent.received = modem.received();
+    sent.dialled = modem.dialled();
+    return sent;
+}
+
+TEST(ClassOneBackend, DialStringsAsTheModemTakesThem)
+{
+    EXPECT_EQ(ModemDialString("1 (555) 123-4567"), "15551234567");
+    EXPECT_EQ(ModemDialString("9,,555##12*3"), "9,,555#12*3");
+}
+
+TEST(ClassOneBackend, SendsOneStandardPage)
+{
+    const Sent sent = SendVia(VirtualModem::Answer::Fax, Document(1, false, "555-0101"), "standard1");
+    EXPECT_EQ(sent.result.terminationStatus, TS_SENT);
+    EXPECT_EQ(sent.result.lineStatus, TS_SENT);
+    EXPECT_EQ(sent.result.pagesSent, 1);
+    EXPECT_TRUE(sent.control.dialing);
+    EXPECT_TRUE(sent.control.started);
+    EXPECT_EQ(sent.control.lastPage, 0);
+    EXPECT_EQ(sent.received.pages, 1);
+    EXPECT_EQ(sent.received.yResolution, T4_Y_RESOLUTION_STANDARD);
+    EXPECT_EQ(sent.received.remoteIdent, "BACKEND TEST");
+    ASSERT_EQ(sent.dialled.size(), 1u);
+    EXPECT_EQ(sent.dialled[0], "5550101");
+}
+
+TEST(ClassOneBackend, CallsThatFailEndWithTheirStatus)
+{
+    struct Case {
+        const char* name;
+        VirtualModem::Answer answer;
+        int pages;
+        int status;
+        bool started;
+    };
+    const Case cases[] = {
+        { "busy", VirtualModem::Answer::Busy, 1, TS_BUSY, false },
+        { "no answer", VirtualModem::Answer::NoAnswer, 1, TS_NO_ANSWER, false },
+        { "no dial tone", VirtualModem::Answer::NoDialTone, 1, TS_NO_DIALTONE, false },
+        { "hang-up during the second page", VirtualModem::Answer::HangUpMidPage, 3, TS_NO_CARRIER, true },
+        { "dial only, a fax answers", VirtualModem::Answer::Fax, 0, TS_SENT, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const Sent sent = SendVia(c.answer, Document(c.pages, true, "5550102"), "fail");
+        EXPECT_EQ(sent.result.terminationStatus, c.status);
+        EXPECT_EQ(sent.control.started, c.started);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 90s);
+        if (c.answer == VirtualModem::Answer::HangUpMidPage) {
+            EXPECT_EQ(sent.result.pagesSent, 1);
+            EXPECT_EQ(sent.received.pages, 1);
+        }
+    }
+}
+
+TEST(ClassOneBackend, ModemTestAndDialTone)
+{
+    ClassOneBackend backend;
+    {
+        VirtualModem modem(TestTempRoot() + "/t.tif");
+        PortTestInfo info;
+        EXPECT_EQ(backend.FaxModemTest({ "COM1", modem.devicePath() }, &info), 0);
+        EXPECT_STREQ(info.classList, "0,1,1.0");
+        EXPECT_STREQ(info.manufacturer, "SpanDSP");
+        EXPECT_STREQ(info.model, "Virtual class 1 modem");
+        EXPECT_EQ(backend.DetectDialTone({ "COM1", modem.devicePath() }), 1);
+    }
+    {
+        VirtualModem modem(TestTempRoot() + "/t.tif", VirtualModem::Answer::NoDialTone);
+        EXPECT_EQ(backend.DetectDialTone({ "COM1", modem.devicePath() }), 0);
+    }
+    {
+        VirtualModem modem(TestTempRoot() + "/t.tif", VirtualModem::Answer::Mute);
+        PortTestInfo info;
+        EXPECT_EQ(backend.FaxModemTest({ "COM1", modem.devicePath() }, &info), FAXERR_MODEM_TEST_FAILED);
+        EXPECT_EQ(backend.DetectDialTone({ "COM1", modem.devicePath() }), -1);
+        int error = 0;
+        auto line = backend.Open({ "COM1", modem.devicePath() }, &error);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->SetUp(LineOptions {}), TS_NO_MODEM);
+        // A device another opener holds is refused without touching it.
+        EXPECT_FALSE(backend.Open({ "COM1", modem.devicePath() }, &error));
+        EXPECT_EQ(error, FAXERR_PORT_IN_USE);
+    }
+    EXPECT_EQ(backend.DetectDialTone({ "COM1", "/dev/nonexistent-modem" }), -1);
+}
+
+} // namespace
