@@ -7,12 +7,21 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/imaging/BmpFormat.h"
+#include "outside/imaging/CalsFormat.h"
+#include "outside/imaging/ClipboardFile.h"
+#include "outside/imaging/JpegFormat.h"
+#include "outside/imaging/PcxFormat.h"
+#include "outside/imaging/PngFormat.h"
+#include "outside/imaging/TgaFormat.h"
+#include "outside/imaging/TiffFormat.h"
+#include "outside/imaging/WmfFormat.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/imaging/ui/ImageFixtures.h"
@@ -76,6 +85,50 @@ TEST_F(ImageDocumentTest, FaxWarningsAppearUntilTheBoxIsTicked)
     colour.SetDpi(200, 200);
     ASSERT_NE(OpenImageDocument(WriteBmp("colour.bmp", colour)), nullptr);
     EXPECT_TRUE(host.warnings.isEmpty());
+}
+
+TEST_F(ImageDocumentTest, EveryReadableFormatOpens)
+{
+    const imaging::PageImage bilevel = fixtures::NumberedBilevelPage(1728, 120, 1, 204, 196);
+    const imaging::PageImage grey = fixtures::GreyPage(1700, 90);
+    struct Case {
+        const char* name;
+        int fileType;
+        int pages;
+        std::function<bool(const std::string&)> write;
+    };
+    const Case cases[] = {
+        { "a.bmp", 1, 1, [&](const std::string& p) { return imaging::SaveBmp(p, bilevel); } },
+        { "a.dcx", 2, 2,
+            [&](const std::string& p) {
+                return imaging::CreateDcx(p) && imaging::AppendDcxPage(p, bilevel)
+                    && imaging::AppendDcxPage(p, bilevel);
+            } },
+        { "a.pcx", 3, 1, [&](const std::string& p) { return imaging::SavePcx(p, grey); } },
+        { "a.tga", 4, 1, [&](const std::string& p) { return imaging::SaveTga(p, grey, true); } },
+        { "a.tif", 5, 1,
+            [&](const std::string& p) {
+                return imaging::TiffAppendPage(p, bilevel, imaging::TiffCompression::Group3);
+            } },
+        { "a.wmf", 6, 1, [&](const std::string& p) { return imaging::SaveMetafile(p, grey); } },
+        { "a.clp", 7, 1, [&](const std::string& p) { return imaging::SaveClipboardFile(p, grey); } },
+        { "a.cal", 8, 1, [&](const std::string& p) { return imaging::SaveCals(p, bilevel); } },
+        { "a.jpg", 9, 1, [&](const std::string& p) { return imaging::SaveJpeg(p, grey, 75); } },
+        { "a.png", 10, 1, [&](const std::string& p) { return imaging::SavePng(p, grey); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fixtures::TestPath(c.name);
+        ASSERT_TRUE(c.write(path));
+        CImgDoc* doc = OpenImageDocument(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->m_nFileType, c.fileType);
+        EXPECT_EQ(doc->m_nPages, c.pages);
+        const int width = c.fileType == 1 || c.fileType == 2 || c.fileType == 5 || c.fileType == 8 ? 1728 : 1700;
+        EXPECT_EQ(doc->m_nWidth, width);
+        EXPECT_TRUE(doc->GetImgView()->HasImage());
+        EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+    }
 }
 
 TEST_F(ImageDocumentTest, PrintingAllPagesKeepsTheShownPageAndItsChanges)
