@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <unistd.h>
 
@@ -75,90 +76,85 @@ bool MakeFolder(const std::string& folder)
 
 } // namespace
 
-std::string WriteReceivedBilevel(const std::string& folder, const std::vector<QImage>& pages)
+namespace {
+
+// How one page goes into the file: its tags; then its rows, one scan line each.
+struct PageLayout {
+    QImage image; // Format_Mono with index 1 black, or Format_RGB888
+    uint16_t bitsPerSample;
+    uint16_t samplesPerPixel;
+    uint16_t compression;
+    uint16_t photometric;
+    uint32_t rowsPerStrip;
+    double fallbackDpiX;
+    double fallbackDpiY;
+};
+
+// Writes the pages into a temporary file and publishes it; empty when any page failed.
+std::string WritePages(const std::string& folder, int count, const std::function<PageLayout(int)>& pageAt)
 {
-    if (!MakeFolder(folder) || pages.empty())
+    if (!MakeFolder(folder) || count <= 0)
         return {};
     const std::string temp = TempName(folder);
+    bool written = true;
     {
         std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(temp.c_str(), "w"));
         if (!tif)
             return {};
-        const int count = static_cast<int>(pages.size());
-        for (int i = 0; i < count; ++i) {
-            QImage page = pages[i].convertToFormat(QImage::Format_Mono);
-            // Index 1 must be black so the bits go out as stored (min-is-white).
-            if (qGray(page.color(1)) > qGray(page.color(0)))
-                page.invertPixels();
-            TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(page.width()));
-            TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(page.height()));
-            TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 1);
-            TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-            TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-            TIFFSetField(tif.get(), TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-            TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(page.height()));
-            SetPageTags(tif.get(), i, count, Dpi(page.dotsPerMeterX(), 204), Dpi(page.dotsPerMeterY(), 196));
-            for (int y = 0; y < page.height(); ++y)
-                if (TIFFWriteScanline(tif.get(), page.scanLine(y), static_cast<uint32_t>(y), 0) < 0) {
-                    tif.reset();
-                    ::unlink(temp.c_str());
-                    return {};
-                }
-            if (!TIFFWriteDirectory(tif.get())) {
-                tif.reset();
-                ::unlink(temp.c_str());
-                return {};
-            }
+        for (int i = 0; i < count && written; ++i) {
+            const PageLayout page = pageAt(i);
+            written = !page.image.isNull(); // a page that could not be decoded
+            if (!written)
+                break;
+            TIFF* t = tif.get();
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(page.image.width()));
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(page.image.height()));
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
+            TIFFSetField(t, TIFFTAG_COMPRESSION, page.compression);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.photometric);
+            TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::min<uint32_t>(page.rowsPerStrip, page.image.height()));
+            SetPageTags(t, i, count, Dpi(page.image.dotsPerMeterX(), page.fallbackDpiX),
+                Dpi(page.image.dotsPerMeterY(), page.fallbackDpiY));
+            for (int y = 0; y < page.image.height() && written; ++y)
+                written = TIFFWriteScanline(t, page.image.scanLine(y), static_cast<uint32_t>(y), 0) >= 0;
+            written = written && TIFFWriteDirectory(t);
         }
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        return {};
     }
     return Publish(folder, temp);
 }
 
+} // namespace
+
+std::string WriteReceivedBilevel(const std::string& folder, const std::vector<QImage>& pages)
+{
+    return WritePages(folder, static_cast<int>(pages.size()), [&](int i) {
+        QImage image = pages[i].convertToFormat(QImage::Format_Mono);
+        // Index 1 must be black so the bits go out as stored (min-is-white).
+        if (qGray(image.color(1)) > qGray(image.color(0)))
+            image.invertPixels();
+        *page = { image, 1, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, static_cast<uint32_t>(image.height()),
+            204, 196 };
+        return true;
+    });
+}
+
 std::string WriteReceivedColour(const std::string& folder, const std::vector<QByteArray>& jpegPages)
 {
-    if (!MakeFolder(folder) || jpegPages.empty())
-        return {};
-    const std::string temp = TempName(folder);
-    {
-        std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(temp.c_str(), "w"));
-        if (!tif)
-            return {};
-        const int count = static_cast<int>(jpegPages.size());
-        for (int i = 0; i < count; ++i) {
-            QByteArray bytes = jpegPages[i];
-            QBuffer buffer(&bytes);
-            QImageReader reader(&buffer, "jpeg");
-            QImage page = reader.read().convertToFormat(QImage::Format_RGB888);
-            if (page.isNull()) {
-                tif.reset();
-                ::unlink(temp.c_str());
-                return {};
-            }
-            TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(page.width()));
-            TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(page.height()));
-            TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
-            TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-            TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, 16u);
-            SetPageTags(tif.get(), i, count, Dpi(page.dotsPerMeterX(), 200), Dpi(page.dotsPerMeterY(), 200));
-            for (int y = 0; y < page.height(); ++y)
-                if (TIFFWriteScanline(tif.get(), page.scanLine(y), static_cast<uint32_t>(y), 0) < 0) {
-                    tif.reset();
-                    ::unlink(temp.c_str());
-                    return {};
-                }
-            if (!TIFFWriteDirectory(tif.get())) {
-                tif.reset();
-                ::unlink(temp.c_str());
-                return {};
-            }
-        }
-    }
-    return Publish(folder, temp);
+    return WritePages(folder, static_cast<int>(jpegPages.size()), [&](int i) {
+        QByteArray bytes = jpegPages[i];
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "jpeg");
+        *page = { reader.read().convertToFormat(QImage::Format_RGB888), 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_RGB, 16,
+            200, 200 };
+        return true;
+    });
 }
 
 bool AppendReceivedLog(
