@@ -37,8 +37,18 @@ public:
     // 0, or the error code of the step that failed. The folder ends with "/".
     int CreateDatabaseFolder(const char* folder);
     bool HasDatabaseFiles(const char* folder);
+    // [BZOOM] to and from the display's zoom steps (widgets).
+    void LoadZoomSteps();
+    void SaveZoomSteps();
     // Writes [StartUp] "WorkDir" for the file the operator chose.
     void SaveWorkDir(const std::string& chosenPath);
+    // File Open: the open-file dialog, then conversion or the image document (widgets).
+    void OnFileOpen();
+    // A file dialog starting in [StartUp] "WorkDir"; filter in the "Text|*.a;*.b|...|" form;
+    // extraFlags kFileMustExist. Returns 1 on OK (fileName, filterIndex and WorkDir updated).
+    static constexpr unsigned kFileMustExist = 0x1000;
+    int PromptFileName(std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open,
+                       int* filterIndex);
 
     // Port table: slot 0-617, null = free.
     TCCommPure* m_pPorts[kPortTableSize] = {};

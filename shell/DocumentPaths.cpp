@@ -86,3 +86,26 @@ std::string OpenFileFilters()
     }
     return filters;
 }
+
+std::string DialogFiltersFromPairs(const std::string& pairs)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0; start < pairs.size();) {
+        const size_t end = std::min(pairs.find('|', start), pairs.size());
+        parts.push_back(pairs.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string filters;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty())
+            break;
+        std::string patterns = parts[i + 1];
+        std::replace(patterns.begin(), patterns.end(), ';', ' ');
+        // A description that already names its patterns keeps them once.
+        std::string description = parts[i];
+        if (const size_t paren = description.find(" ("); paren != std::string::npos)
+            description.erase(paren);
+        filters += (filters.empty() ? "" : ";;") + description + " (" + patterns + ")";
+    }
+    return filters;
+}

@@ -13,3 +13,6 @@ std::string WorkDirOf(const std::string& chosenPath);
 // The filter list of the open-file dialog, in the dialog's own form, first entry
 // "All Supported Files".
 std::string OpenFileFilters();
+
+// A filter list in the "Description|*.a;*.b|Other|*.c||" form in the dialog's own form.
+std::string DialogFiltersFromPairs(const std::string& pairs);

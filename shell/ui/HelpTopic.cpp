@@ -1,5 +1,5 @@
-#include "shell/CBroadcastApp.h"
 #include "shell/ui/HelpTopic.h"
+#include "shell/CBroadcastApp.h"
 #include "shell/ui/MessageBox.h"
 
 #include <QDesktopServices>
@@ -10,7 +10,20 @@ namespace {
 std::function<bool(const QUrl&)> g_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
-void SetHelpOpener(std::function<bool(const QUrl&)> opener) { g_opener = std::move(opener); }
+void SetHelpOpener(std::function<bool(const QUrl&)> opener)
+{
+    g_opener = std::move(opener);
+}
+
+bool OpenUrlWithDesktop(const QUrl& url)
+{
+    return g_opener(url);
+}
+
+void ShowHelpSearch()
+{
+    theApp.ShowHelpTopic("search.html");
+}
 
 // The help is a folder of HTML topics; its index standing in for the help file itself.
 void CBroadcastApp::ShowHelpTopic(const char* topic)

@@ -1,12 +1,13 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "shell/CBroadcastApp.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillon Sendwell"));
-    window.resize(1024, 720);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("Quillon Sendwell"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    if (!theApp.InitInstance(argc, argv))
+        return 0;
     return app.exec();
 }

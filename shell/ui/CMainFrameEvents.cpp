@@ -1,0 +1,132 @@
+// The main window's fax events and its closing order.
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <chrono>
+#include <thread>
+
+#include "ports/PortTableHooks.h"
+#include "ports/ui/CDlgTroubleshooting.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/InstanceLock.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/MessageBox.h"
+
+void CMainFrame::OnCalyxEvent(CalyxEvent event)
+{
+    // The event keeps its object alive until it was handled on this window's thread.
+    QMetaObject::invokeMethod(
+        this, [this, event] { OnCalyxMessage(event.code, event.object); }, Qt::QueuedConnection);
+}
+
+int CMainFrame::OnCalyxMessage(int code, void* object)
+{
+    theApp.LogFaxEvent(code, object);
+    switch (code) {
+    case CALYX_END_OF_FAX_SEND: {
+        m_bNoDialtone = false;
+        auto* fax = static_cast<TCFaxNormal*>(object);
+        if (fax) {
+            TSSessionParameters session;
+            fax->GetSessionParam(&session);
+            m_bNoDialtone = session.terminationStatus == TS_NO_DIALTONE;
+        }
+        break;
+    }
+    case CALYX_NO_DIALTONE: {
+        auto* port = static_cast<TCCommPure*>(object);
+        if (port && m_bNoDialtone && ReadIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 0) != 0)
+            ClosePortForNoDialtone(port);
+        break;
+    }
+    case CALYX_FAX_MANAGER_WINDOW:
+        theApp.m_bFaxManagerVisible = reinterpret_cast<intptr_t>(object) != 0;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CMainFrame::ClosePortForNoDialtone(TCCommPure* port)
+{
+    std::lock_guard lock(theApp.m_PortTableLock);
+    const int slot = theApp.FindPortSlot(port);
+    if (slot < 0)
+        return;
+    // Closed through the port itself; the slot is freed whole, its automatic mark included,
+    // so a later automatic opening does not count it as still open.
+    port->DisconnectPort();
+    --theApp.m_nOpenPorts;
+    theApp.m_nPortCodes[slot] = 0;
+    theApp.m_pPorts[slot] = nullptr;
+    theApp.m_bAutoOpened[slot] = false;
+    if (PortTableObserver* observer = GetPortTableObserver())
+        observer->RefreshCurrentBroadcastPorts();
+    m_bNoDialtone = false;
+}
+
+// Documents are asked to close first: once the threads are stopped the program always
+// ends, so a cancelled save never leaves it running without its scheduler.
+bool CMainFrame::CloseAllDocuments()
+{
+    m_mdiArea->closeAllSubWindows();
+    return m_mdiArea->subWindowList().isEmpty();
+}
+
+// Waits for the threads that were started, in 10 ms slices with the messages dispatched
+// between them (the scheduler may be sending its progress to this window meanwhile).
+void CMainFrame::WaitForWorkerThreads()
+{
+    struct Worker {
+        std::thread* thread;
+        ManualResetEvent* done;
+    } workers[] = { { &theApp.m_schedulerThread, theApp.m_hSchedulerDone.get() },
+        { &theApp.m_watchdogThread, theApp.m_hWatchdogDone.get() } };
+    for (Worker& worker : workers) {
+        if (!worker.thread->joinable())
+            continue;
+        while (worker.done && !worker.done->waitFor(std::chrono::milliseconds(10)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        worker.thread->join();
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // Waits below pump events, so a second close may arrive while the first one runs.
+    if (theApp.m_bClosing) {
+        event->setAccepted(m_bShutDown);
+        return;
+    }
+    if (!CloseAllDocuments()) {
+        event->ignore();
+        return;
+    }
+    theApp.m_bClosing = true;
+    if (theApp.m_hStopEvent)
+        theApp.m_hStopEvent->set();
+    WaitForWorkerThreads();
+    theApp.m_hStopEvent.reset();
+    theApp.m_hSchedulerDone.reset();
+    theApp.m_hWatchdogDone.reset();
+    m_emailTimer.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    OnDestroy();
+    m_bShutDown = true;
+    event->accept();
+    Q_EMIT ShutDownFinished();
+}
+
+void CMainFrame::OnDestroy()
+{
+    StoreWindowPlacement(m_rcWindow);
+    delete theApp.m_pTroubleshootingDlg;
+    theApp.m_pTroubleshootingDlg = nullptr;
+    CalyxReleaseDriver(1);
+    KillFaxMessage(this);
+    // The lock goes last: a second instance must not open ports this one still holds.
+    ReleaseInstanceLock(&theApp.m_hInstanceMutex);
+}

@@ -1,0 +1,59 @@
+// Opening documents from the main window, and the file dialogs of the application.
+
+#include "shell/ui/DocumentOpening.h"
+#include "imaging/ui/ImageDocuments.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/DocumentPaths.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/DocumentConverter.h"
+#include "shell/ui/FileDialog.h"
+
+namespace {
+// The open-file dialog always starts on its first filter; the dialog does not change it.
+constexpr int kOpenFilterIndex = 1;
+} // namespace
+
+CImgDoc* OpenDocumentFile(const QString& path)
+{
+    return OpenImageDocument(path.toStdString());
+}
+
+void CBroadcastApp::OnFileOpen()
+{
+    FileDialog::Request request;
+    request.title = QStringLiteral("Open Image File");
+    request.filters = QString::fromStdString(OpenFileFilters());
+    request.filterIndex = kOpenFilterIndex;
+    request.mustExist = true;
+    const std::optional<FileDialog::Answer> answer = FileDialog::Run(MainFrame(), request);
+    if (!answer)
+        return;
+    if (IsOfficeDocument(answer->path.toStdString())) {
+        ConvertDocument(answer->path);
+        return;
+    }
+    OpenDocumentFile(answer->path);
+}
+
+int CBroadcastApp::PromptFileName(
+    std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open, int* filterIndex)
+{
+    FileDialog::Request request;
+    request.open = open;
+    request.title = QString::fromUtf8(title ? title : "");
+    request.filters = QString::fromStdString(DialogFiltersFromPairs(filter ? filter : ""));
+    request.filterIndex = filterIndex ? *filterIndex : 1;
+    request.fileName = QString::fromStdString(fileName);
+    request.initialFolder = QString::fromStdString(ReadIniString("StartUp", "WorkDir", ""));
+    request.mustExist = (extraFlags & kFileMustExist) != 0;
+    request.overwritePrompt = true;
+    const std::optional<FileDialog::Answer> answer = FileDialog::Run(MainFrame(), request);
+    if (!answer)
+        return 0;
+    fileName = answer->path.toStdString();
+    if (filterIndex)
+        *filterIndex = answer->filterIndex;
+    SaveWorkDir(fileName);
+    return 1;
+}

@@ -1,0 +1,64 @@
+#include "shell/ui/FileDialog.h"
+
+#include <QFileDialog>
+#include <deque>
+#include <mutex>
+
+namespace FileDialog {
+namespace {
+std::mutex g_mutex;
+bool g_testMode = false;
+std::deque<std::optional<Answer>> g_answers;
+QList<Request> g_requests;
+} // namespace
+
+std::optional<Answer> Run(QWidget* parent, const Request& request)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_testMode) {
+            g_requests << request;
+            if (g_answers.empty())
+                return std::nullopt;
+            std::optional<Answer> answer = g_answers.front();
+            g_answers.pop_front();
+            return answer;
+        }
+    }
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = request.filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return Answer { dialog.selectedFiles().first(), int(filters.indexOf(dialog.selectedNameFilter())) + 1 };
+}
+
+void SetTestMode(bool on)
+{
+    std::lock_guard lock(g_mutex);
+    g_testMode = on;
+}
+
+void QueueAnswer(std::optional<Answer> answer)
+{
+    std::lock_guard lock(g_mutex);
+    g_answers.push_back(std::move(answer));
+}
+
+QList<Request> TakeRequests()
+{
+    std::lock_guard lock(g_mutex);
+    QList<Request> requests = g_requests;
+    g_requests.clear();
+    return requests;
+}
+
+} // namespace FileDialog

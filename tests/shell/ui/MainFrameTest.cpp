@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "outside/platform/IniFile.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/CommandIds.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CDlgGettingStarted.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/DocumentConverter.h"
+#include "shell/ui/FileDialog.h"
+#include "shell/ui/MessageBox.h"
+#include "tests/support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kStarterFiles[] = { "AssignList.dbf", "AssignList.mdx", "FaxLists.dbf", "FaxLists.mdx",
+    "MASTERREMOVELIST.dbf", "MASTERREMOVELIST.mdx", "RmvLists.dbf", "RmvLists.mdx" };
+
+// The tests open small pictures: the fax-width and resolution warnings are switched off.
+const std::string kSeed = "[Fax]\r\nMaximum Number Of COM Ports=6\r\n[Startup]\r\nGetting Started=1\r\n"
+                          "[Methods_Settings]\r\nCheck_Size=0\r\nCheck_DPI=0\r\n";
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string SeedPath()
+{
+    return TestTempRoot() + "/etc-xdg/Sendwell/Sendwell.ini";
+}
+
+QStringList g_converted;
+
+// A small picture file of the test's own.
+std::string MakePicture(const std::string& name)
+{
+    const std::string folder = TestTempRoot() + "/docs";
+    fs::create_directories(folder);
+    QImage page(64, 48, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(page.save(QString::fromStdString(path), "PNG"));
+    return path;
+}
+
+int DocumentCount()
+{
+    return int(MainFrame()->MdiArea()->subWindowList().size());
+}
+
+// Starts the program in this test process: its folders in the test's temporary home, the
+// Getting Started dialog closed by a timer with its box ticked.
+CMainFrame* StartProgram()
+{
+    if (MainFrame())
+        return MainFrame();
+    fs::create_directories(fs::path(SeedPath()).parent_path());
+    std::ofstream(SeedPath(), std::ios::binary) << kSeed;
+    const std::string lockFolder = TestTempRoot() + "/lock";
+    fs::create_directories(lockFolder);
+    ::setenv("SENDWELL_LOCK_DIR", lockFolder.c_str(), 1);
+    SetDocumentConverter([](const QString& path) { g_converted << path; });
+    FileDialog::SetTestMode(true);
+
+    bool gettingStartedSeen = false;
+    QStringList otherDialogs;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<CDlgGettingStarted*>(modal)) {
+            gettingStartedSeen = true;
+            dialog->findChild<QCheckBox*>("doNotShowCheckBox")->setChecked(true);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        } else if (auto* other = qobject_cast<QDialog*>(modal); other && !other->inherits("CDlgSplash")) {
+            otherDialogs << other->windowTitle();
+            other->reject();
+        }
+    });
+    closer.start(50);
+    const bool started = theApp.InitInstance(1, nullptr);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(gettingStartedSeen) << "Getting Started shows at start-up";
+    EXPECT_TRUE(otherDialogs.isEmpty()) << otherDialogs.join(", ").toStdString();
+    return MainFrame();
+}
+
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_frame = StartProgram();
+        ASSERT_NE(m_frame, nullptr);
+        MessageBox::TakeShownTexts();
+        FileDialog::TakeRequests();
+        g_converted.clear();
+    }
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameTest, StartUpMakesTheFoldersSeedsTheIniAndCopiesTheStarterDatabase)
+{
+    const std::string data = TestTempRoot() + "/data/Sendwell";
+    EXPECT_EQ(g_szDataFolder, data);
+    EXPECT_EQ(theApp.m_szIniFile, data + "/Sendwell.ini");
+    // The seed was copied; the Getting Started dialog then stored its box.
+    EXPECT_EQ(ini::ReadInt(theApp.m_szIniFile, "Fax", "Maximum Number Of COM Ports", 0), 6);
+    EXPECT_EQ(ini::ReadInt(theApp.m_szIniFile, "Startup", "Getting Started", 9), 0);
+    EXPECT_EQ(theApp.m_nMaxComPorts, 6);
+    EXPECT_EQ(theApp.m_szDatabaseFolder, data + "/Database/");
+    const std::string program = std::getenv("SENDWELL_PROGRAM_DATA_DIR");
+    for (const char* name : kStarterFiles) {
+        ASSERT_TRUE(fs::exists(program + "/Database/" + name)) << name;
+        EXPECT_EQ(FileText(theApp.m_szDatabaseFolder + name), FileText(program + "/Database/" + name)) << name;
+    }
+    EXPECT_EQ(g_szProgramFolder, program);
+    EXPECT_EQ(theApp.m_nUntitledCount, 1);
+    EXPECT_EQ(theApp.m_nTroubleshootType, 1);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_TRUE(m_frame->isMaximized()) << "no stored place: maximized";
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+}
+
+TEST_F(MainFrameTest, StartUpOpensTheSampleImage)
+{
+    // The sample lies in the program folder; the first start opened it (the opener was in place).
+    const std::string sample = std::string(std::getenv("SENDWELL_PROGRAM_DATA_DIR")) + "/color broadcast sample.jpg";
+    ASSERT_TRUE(fs::exists(sample));
+    const auto children = m_frame->MdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0]->windowTitle().toStdString().rfind(sample, 0), 0u);
+    EXPECT_EQ(m_frame->windowTitle().toStdString().rfind("Quillon Sendwell - " + sample, 0), 0u);
+}
+
+TEST_F(MainFrameTest, SecondInstanceEndsSilently)
+{
+    QProcess second;
+    second.setProgram(QStringLiteral(SENDWELL_BINARY));
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(10000)) << "a second instance must end at once";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+}
+
+TEST_F(MainFrameTest, ToolBarMenusAndStatusPanesAreLaidOut)
+{
+    QToolBar* bar = m_frame->MainToolBar();
+    ASSERT_EQ(bar->actions().size(), 35);
+    EXPECT_EQ(bar->windowTitle(), "General tools");
+    for (int i = 0; i < 35; ++i) {
+        QAction* action = bar->actions()[i];
+        if (kMainToolBar[i] == 0)
+            EXPECT_TRUE(action->isSeparator()) << i;
+        else
+            EXPECT_EQ(action->data().toInt(), kMainToolBar[i]) << i;
+    }
+    QStringList menus;
+    for (QAction* menu : m_frame->menuBar()->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus,
+        (QStringList { "&File", "&Edit", "Fa&x", "Fax &List Management", "&Statistics", "&View", "&Window", "&Help" }));
+    auto* number = m_frame->statusBar()->findChild<QLabel*>("pageNumberPane");
+    auto* count = m_frame->statusBar()->findChild<QLabel*>("pageCountPane");
+    ASSERT_TRUE(number && count);
+    EXPECT_EQ(number->width(), 30);
+    EXPECT_EQ(count->width(), 30);
+    m_frame->SetPaneText(kPanePageNumber, QStringLiteral("2"));
+    m_frame->SetPaneText(kPanePageCount, QStringLiteral("5"));
+    EXPECT_EQ(number->text(), "2");
+    EXPECT_EQ(count->text(), "5");
+}
+
+TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
+{
+    auto enabled = [this](int id) {
+        m_frame->UpdateCommandStates();
+        return m_frame->Action(id)->isEnabled();
+    };
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(enabled(cmd::EditPaste));
+    QImage page(40, 30, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QApplication::clipboard()->setImage(page);
+    EXPECT_TRUE(enabled(cmd::EditPaste));
+
+    for (int id : { cmd::FileOpen, cmd::Exit, cmd::About, cmd::GettingStarted, cmd::Help, cmd::FaxNumberSettings })
+        EXPECT_TRUE(enabled(id)) << id;
+    // Never enabled, and the port commands need an open port.
+    for (int id :
+        { cmd::OpenBicom, cmd::OpenCommetrex, cmd::PortSetup, cmd::ClosePort, cmd::AbortFax, cmd::DisablePort })
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(cmd::BrooktroutDebug)) << "no Brooktrout board here";
+
+    EXPECT_EQ(m_frame->Action(cmd::FaxManager)->text(), "&Hide fax manager");
+    theApp.m_bFaxManagerVisible = false;
+    m_frame->UpdateCommandStates();
+    EXPECT_EQ(m_frame->Action(cmd::FaxManager)->text(), "&Show fax manager");
+    theApp.m_bFaxManagerVisible = true;
+}
+
+TEST_F(MainFrameTest, CtrlOOpensTheOpenFileDialogOnItsFirstFilter)
+{
+    const int before = DocumentCount();
+    const std::string picture = MakePicture("page.png");
+    FileDialog::QueueAnswer(FileDialog::Answer { QStringLiteral("/tmp/Report.PDF"), 3 });
+    QApplication::setActiveWindow(m_frame);
+    QTest::keyClick(m_frame->MdiArea(), Qt::Key_O, Qt::ControlModifier);
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(picture), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    FileDialog::QueueAnswer(std::nullopt);
+    m_frame->RunCommand(cmd::FileOpen);
+
+    const QList<FileDialog::Request> requests = FileDialog::TakeRequests();
+    ASSERT_EQ(requests.size(), 3);
+    for (const FileDialog::Request& r : requests) {
+        EXPECT_EQ(r.title, "Open Image File");
+        EXPECT_EQ(r.filterIndex, 1) << "always the first filter";
+        EXPECT_TRUE(r.filters.startsWith("All Supported Files ("));
+        EXPECT_TRUE(r.mustExist);
+    }
+    EXPECT_EQ(g_converted, QStringList { "/tmp/Report.PDF" });
+    EXPECT_EQ(DocumentCount(), before + 1) << "the picture opened, the office file went to conversion";
+    EXPECT_EQ(m_frame->windowTitle().toStdString().rfind("Quillon Sendwell - " + picture, 0), 0u);
+}
+
+TEST_F(MainFrameTest, DroppingOneFileOpensOrConvertsItTwoAreRefused)
+{
+    const int before = DocumentCount();
+    m_frame->OnDropFiles({ QStringLiteral("/tmp/a.tif"), QStringLiteral("/tmp/b.tif") });
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "You can drag and drop only one file at the same time." });
+    EXPECT_EQ(DocumentCount(), before);
+
+    m_frame->OnDropFiles({ QStringLiteral("/tmp/sheet.xls") });
+    EXPECT_EQ(g_converted, QStringList { "/tmp/sheet.xls" });
+
+    m_frame->OnDropFiles({ QString::fromStdString(MakePicture("dropped.png")) });
+    EXPECT_EQ(DocumentCount(), before + 1);
+
+    // A dropped file of no known format is reported by the document, which sees the drop.
+    const std::string junk = TestTempRoot() + "/docs/junk.bin";
+    std::ofstream(junk) << "not a picture at all";
+    MessageBox::TakeShownTexts();
+    m_frame->OnDropFiles({ QString::fromStdString(junk) });
+    EXPECT_EQ(MessageBox::TakeShownTexts(),
+        QStringList { QString::fromStdString("Cannot determine the file format of '" + junk + "'.") });
+    EXPECT_FALSE(g_bDroppingFile);
+    EXPECT_EQ(DocumentCount(), before + 1);
+}
+
+TEST_F(MainFrameTest, PastesAreNumberedAndAFailedPasteUsesItsNumber)
+{
+    const int before = DocumentCount();
+    QApplication::clipboard()->clear();
+    m_frame->OnEditPaste();
+    EXPECT_EQ(theApp.m_nUntitledCount, 2) << "the failed paste used up Untitled1";
+    QImage page(40, 30, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QApplication::clipboard()->setImage(page);
+    m_frame->RunCommand(cmd::EditPaste);
+    ASSERT_EQ(DocumentCount(), before + 1);
+    EXPECT_EQ(m_frame->MdiArea()->activeSubWindow()->windowTitle().toStdString().rfind("Untitled2", 0), 0u);
+    EXPECT_EQ(theApp.m_nUntitledCount, 3);
+    const std::string profile = g_szDataFolder + "/profile.ini";
+    EXPECT_NE(ini::ReadString(profile, "Recent File List", "File1", ""), "Untitled2");
+}
+
+TEST_F(MainFrameTest, OpenedFilesBecomeRecentFilesNewestFirst)
+{
+    std::vector<std::string> paths;
+    for (const char* name : { "one.png", "two.png" }) {
+        paths.push_back(MakePicture(name));
+        FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(paths.back()), 1 });
+        m_frame->RunCommand(cmd::FileOpen);
+    }
+    const std::string profile = g_szDataFolder + "/profile.ini";
+    EXPECT_EQ(ini::ReadString(profile, "Recent File List", "File1", ""), paths[1]);
+    EXPECT_EQ(ini::ReadString(profile, "Recent File List", "File2", ""), paths[0]);
+    QAction* first = m_frame->Action(cmd::RecentFile1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QString::fromStdString("&1 " + paths[1]));
+
+    const int before = DocumentCount();
+    m_frame->Action(cmd::RecentFile1 + 1)->trigger();
+    EXPECT_EQ(DocumentCount(), before + 1);
+    EXPECT_EQ(m_frame->MdiArea()->activeSubWindow()->windowTitle().toStdString().rfind(paths[0], 0), 0u);
+}
+
+TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
+{
+    int polls = 0;
+    m_frame->SetEmailPoll([&] { ++polls; });
+    m_frame->OnEmailTimer();
+    EXPECT_EQ(polls, 1);
+    EXPECT_TRUE(g_bEmailBusy);
+    m_frame->OnEmailTimer();
+    EXPECT_EQ(polls, 1) << "the previous request is still being handled";
+    g_bEmailBusy = false;
+    m_frame->OnEmailTimer();
+    EXPECT_EQ(polls, 2);
+    g_bEmailBusy = false;
+    m_frame->SetEmailPoll(nullptr);
+}
+
+TEST_F(MainFrameTest, GrabOfTheMainWindowIsSavedForALook)
+{
+    m_frame->UpdateCommandStates();
+    QApplication::processEvents();
+    const QImage shot = m_frame->grab().toImage();
+    const QString path = QStringLiteral(SENDWELL_TEST_OUTPUT_DIR) + QStringLiteral("/sendwell-main-window.png");
+    ASSERT_TRUE(shot.save(path));
+    EXPECT_GT(shot.width(), 400);
+    EXPECT_TRUE(m_frame->menuBar()->isVisible());
+    EXPECT_TRUE(m_frame->MainToolBar()->isVisible());
+    EXPECT_TRUE(m_frame->statusBar()->isVisible());
+    EXPECT_GT(m_frame->MainToolBar()->geometry().top(), m_frame->menuBar()->geometry().top());
+    EXPECT_GT(m_frame->statusBar()->geometry().top(), m_frame->MdiArea()->geometry().top());
+}
+
+TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
+{
+    m_frame->showNormal();
+    m_frame->setGeometry(120, 90, 800, 600);
+    QApplication::processEvents();
+    bool finished = false;
+    QObject::connect(m_frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
+    m_frame->RunCommand(cmd::Exit);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+    EXPECT_TRUE(theApp.m_bClosing);
+    EXPECT_EQ(theApp.m_hInstanceMutex, -1);
+    EXPECT_FALSE(theApp.m_hStopEvent);
+    EXPECT_GT(ReadIniInt("Window size", "posX", -1), 0);
+    EXPECT_EQ(ReadIniInt("Window size", "width", -1), 800);
+    EXPECT_EQ(ReadIniInt("Window size", "height", -1), 600);
+    EXPECT_EQ(ReadIniInt("Window size", "maximized", -1), 0);
+}
+
+} // namespace
