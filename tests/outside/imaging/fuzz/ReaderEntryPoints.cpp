@@ -43,10 +43,12 @@ std::vector<std::uint8_t> BmpFile(const PageImage& page)
     std::vector<std::uint8_t> dib = EncodePackedDib(page);
     const std::uint32_t offset = 14 + 40 + std::uint32_t(page.BitsPerPixel() == 24 ? 0 : page.Palette().size() * 4);
     const std::uint32_t total = std::uint32_t(14 + dib.size());
-    std::vector<std::uint8_t> file
-        = { 'B', 'M', std::uint8_t(total), std::uint8_t(total >> 8), std::uint8_t(total >> 16),
-              std::uint8_t(total >> 24), 0, 0, 0, 0, std::uint8_t(offset), std::uint8_t(offset >> 8), 0, 0 };
-    file.insert(file.end(), dib.begin(), dib.end());
+    const std::uint8_t header[14] = { 'B', 'M', std::uint8_t(total), std::uint8_t(total >> 8),
+        std::uint8_t(total >> 16), std::uint8_t(total >> 24), 0, 0, 0, 0, std::uint8_t(offset),
+        std::uint8_t(offset >> 8), 0, 0 };
+    std::vector<std::uint8_t> file(total);
+    std::copy(std::begin(header), std::end(header), file.begin());
+    std::copy(dib.begin(), dib.end(), file.begin() + 14);
     return file;
 }
 
