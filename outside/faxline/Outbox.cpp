@@ -102,7 +102,7 @@ std::string WritePages(const std::string& folder, int count, const std::function
         if (!tif)
             return {};
         for (int i = 0; i < count && written; ++i) {
-            const PageLayout page = pageAt(i);
+            PageLayout page = pageAt(i);
             written = !page.image.isNull(); // a page that could not be decoded
             if (!written)
                 break;
@@ -139,9 +139,8 @@ std::string WriteReceivedBilevel(const std::string& folder, const std::vector<QI
         // Index 1 must be black so the bits go out as stored (min-is-white).
         if (qGray(image.color(1)) > qGray(image.color(0)))
             image.invertPixels();
-        *page = { image, 1, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, static_cast<uint32_t>(image.height()),
-            204, 196 };
-        return true;
+        return PageLayout { image, 1, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE,
+            static_cast<uint32_t>(image.height()), 204, 196 };
     });
 }
 
@@ -151,9 +150,8 @@ std::string WriteReceivedColour(const std::string& folder, const std::vector<QBy
         QByteArray bytes = jpegPages[i];
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer, "jpeg");
-        *page = { reader.read().convertToFormat(QImage::Format_RGB888), 8, 3, COMPRESSION_JPEG, PHOTOMETRIC_RGB, 16,
-            200, 200 };
-        return true;
+        return PageLayout { reader.read().convertToFormat(QImage::Format_RGB888), 8, 3, COMPRESSION_JPEG,
+            PHOTOMETRIC_RGB, 16, 200, 200 };
     });
 }
 
