@@ -37,4 +37,10 @@ ZoomRatio StepLens(const ZoomRatio& lens, bool down);
 
 constexpr ZoomRatio kInitialLensRatio { 30, 10, 30, 10 };
 
+// num / den as a factor (1 for a zero denominator).
+constexpr double Factor(int num, int den)
+{
+    return den > 0 ? double(num) / double(den) : 1.0;
+}
+
 } // namespace display

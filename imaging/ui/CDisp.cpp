@@ -14,11 +14,6 @@
 namespace {
 constexpr int kShadow = 4; // drop shadow along the right and bottom edges
 constexpr int kSmallBand = 4; // a band smaller than this is a click
-
-double Ratio(int num, int den)
-{
-    return den > 0 ? double(num) / double(den) : 1.0;
-}
 } // namespace
 
 CDisp::CDisp(QWidget* parent)
@@ -97,7 +92,8 @@ double CDisp::FitScale() const
 {
     if (!HasImage())
         return 1.0;
-    const double aspect = m_page->XDpi() > 0 && m_page->YDpi() > 0 ? Ratio(m_page->XDpi(), m_page->YDpi()) : 1.0;
+    const double aspect
+        = m_page->XDpi() > 0 && m_page->YDpi() > 0 ? display::Factor(m_page->XDpi(), m_page->YDpi()) : 1.0;
     const QSize area = viewport()->size();
     const double across = double(area.width() - kShadow) / m_page->Width();
     const double down = double(area.height() - kShadow) / (m_page->Height() * aspect);
@@ -110,22 +106,22 @@ double CDisp::ScaleX() const
         return FitScale();
     if ((m_flags & display::kScale) && m_page) {
         const int imageDpi = m_page->XDpi() > 0 ? m_page->XDpi() : logicalDpiX();
-        return Ratio(m_zoom.hNum, m_zoom.hDen) * logicalDpiX() / imageDpi;
+        return display::Factor(m_zoom.hNum, m_zoom.hDen) * logicalDpiX() / imageDpi;
     }
-    return Ratio(m_zoom.hNum, m_zoom.hDen);
+    return display::Factor(m_zoom.hNum, m_zoom.hDen);
 }
 
 double CDisp::ScaleY() const
 {
     if (m_flags & display::kFit) {
         const bool hasDpi = m_page && m_page->XDpi() > 0 && m_page->YDpi() > 0;
-        return FitScale() * (hasDpi ? Ratio(m_page->XDpi(), m_page->YDpi()) : 1.0);
+        return FitScale() * (hasDpi ? display::Factor(m_page->XDpi(), m_page->YDpi()) : 1.0);
     }
     if ((m_flags & display::kScale) && m_page) {
         const int imageDpi = m_page->YDpi() > 0 ? m_page->YDpi() : logicalDpiY();
-        return Ratio(m_zoom.vNum, m_zoom.vDen) * logicalDpiY() / imageDpi;
+        return display::Factor(m_zoom.vNum, m_zoom.vDen) * logicalDpiY() / imageDpi;
     }
-    return Ratio(m_zoom.vNum, m_zoom.vDen);
+    return display::Factor(m_zoom.vNum, m_zoom.vDen);
 }
 
 QSize CDisp::ScaledSize() const
@@ -280,7 +276,7 @@ void CDisp::EndTrack(QPoint point)
     const QSize area = viewport()->size();
     const QPointF at = ViewportToImage(band.center());
     // In Fit mode the scale in force becomes the Normal ratio the band works from.
-    const double current = (m_flags & display::kFit) ? ScaleX() : Ratio(m_zoom.hNum, m_zoom.hDen);
+    const double current = (m_flags & display::kFit) ? ScaleX() : display::Factor(m_zoom.hNum, m_zoom.hDen);
     const display::ZoomRatio from = (m_flags & display::kFit) ? display::RatioForFactor(current) : m_zoom;
 
     display::ZoomRatio next = from;
@@ -312,8 +308,8 @@ void CDisp::EndTrack(QPoint point)
 
 QRect CDisp::LensRect(QPoint center) const
 {
-    const double mx = Ratio(m_lensRatio.hNum, m_lensRatio.hDen);
-    const double my = Ratio(m_lensRatio.vNum, m_lensRatio.vDen);
+    const double mx = display::Factor(m_lensRatio.hNum, m_lensRatio.hDen);
+    const double my = display::Factor(m_lensRatio.vNum, m_lensRatio.vDen);
     const QSize size(int(m_magnifier->contentsRect().width() / mx), int(m_magnifier->contentsRect().height() / my));
     return { center - QPoint(size.width() / 2, size.height() / 2), size };
 }

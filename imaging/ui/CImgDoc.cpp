@@ -343,33 +343,27 @@ void CImgDoc::OnEditPaste()
 
 void CImgDoc::OnNextPage()
 {
-    if (!CanNextPage())
-        return;
-    const int target = m_nCurPage + 1;
-    if (IsModified()) {
-        const auto answer
-            = MessageBox::Show(DialogParent(*this), "The image has changed.\nDo you want to save changes?",
-                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !Save(false)))
-            return;
-    }
-    LoadPage(nullptr, target);
-    UpdatePageIndicator();
+    if (CanNextPage())
+        GoToPage(m_nCurPage + 1);
 }
 
 void CImgDoc::OnPrevPage()
 {
-    if (!CanPrevPage())
-        return;
-    const int target = m_nCurPage - 1;
+    if (CanPrevPage())
+        GoToPage(m_nCurPage - 1);
+}
+
+void CImgDoc::GoToPage(int page)
+{
     if (IsModified()) {
         const auto answer
             = MessageBox::Show(DialogParent(*this), "The image has changed.\nDo you want to save changes?",
                 QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // A save that did not happen keeps the page and its changes.
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !Save(false)))
             return;
     }
-    LoadPage(nullptr, target);
+    LoadPage(nullptr, page);
     UpdatePageIndicator();
 }
 

@@ -95,6 +95,7 @@ public:
 
 private:
     bool Save(bool saveAs);
+    void GoToPage(int page);
     bool IsTextDocument() const { return m_nFileType == 11 && !m_hTextPages.empty(); }
     bool LoadFromClipboard();
     bool LoadFromFile(int page, bool* cancelled);

@@ -8,13 +8,6 @@
 #include "imaging/DisplayZoom.h"
 #include "imaging/ui/CDisp.h"
 
-namespace {
-double Quotient(int num, int den)
-{
-    return den > 0 ? double(num) / double(den) : 1.0;
-}
-} // namespace
-
 CMagnifierWnd::CMagnifierWnd(CDisp* view)
     : QFrame(view->viewport())
     , m_view(view)
@@ -38,8 +31,8 @@ void CMagnifierWnd::SetSourceCenter(QPointF imagePoint)
 QRectF CMagnifierWnd::SourceRect() const
 {
     const QRect inside = contentsRect();
-    const double across = m_view->ScaleX() * Quotient(m_ratio.hNum, m_ratio.hDen);
-    const double down = m_view->ScaleY() * Quotient(m_ratio.vNum, m_ratio.vDen);
+    const double across = m_view->ScaleX() * display::Factor(m_ratio.hNum, m_ratio.hDen);
+    const double down = m_view->ScaleY() * display::Factor(m_ratio.vNum, m_ratio.vDen);
     const QSizeF size(inside.width() / across, inside.height() / down);
     return { m_center - QPointF(size.width() / 2, size.height() / 2), size };
 }
