@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+extern "C" {
+#include <spandsp.h>
+}
+
+#include "outside/faxline/Calyx.h"
+#include "outside/faxline/PortBackend.h"
+#include "outside/faxline/modem/ClassOneBackend.h"
+#include "tests/outside/faxline/FaxlineTestSupport.h"
+#include "tests/outside/faxline/modem/VirtualModem.h"
+#include "tests/support/TestEnv.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The layer's own calls, as the program makes them, on COM1 mapped to the virtual modem.
+class ClassOnePort : public testing::Test {
+protected:
+    ClassOnePort()
+        : modem(TestTempRoot() + "/port-received.tif")
+        , env("Lines=0\n", "[Port Devices]\nCOM1=" + modem.devicePath() + "\n")
+    {
+        InstallDeviceBackend(std::make_unique<ClassOneBackend>());
+        pages = env.folder + "/pages.tif";
+        WriteTestPages(pages, 2);
+    }
+    ~ClassOnePort() override { InstallDeviceBackend(nullptr); }
+
+    TCFaxNormal* MakeFax(const char* number, int pageCount)
+    {
+        TSFaxParam param;
+        param.totalPages = pageCount;
+        param.compression = 4;
+        std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", number);
+        TCFaxNormal* fax = CreateSendFax('N', &param);
+        for (int j = 0; j < pageCount; ++j)
+            EXPECT_EQ(SetFaxImagePage(fax, j, FAXIMG_TIFF_G4, pages.c_str(), j), 0);
+        return fax;
+    }
+
+    VirtualModem modem;
+    FaxlineFixture env;
+    std::string pages;
+};
+
+TEST_F(ClassOnePort, TestAndDialToneBeforeTheOpen)
+{
+    PortTestInfo info;
+    EXPECT_EQ(FaxModemTest("COM1", &info), 0);
+    EXPECT_STREQ(info.classList, "0,1,1.0");
+    EXPECT_EQ(DetectDialTone("COM1"), 1);
+}
+
+TEST_F(ClassOnePort, SendsTwoFinePagesWithStatusAndDuration)
+{
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    env.PumpFor(200ms);
+    EXPECT_EQ(env.CountOf(CALYX_TERMINATE), 0u);
+    TCFaxNormal* fax = MakeFax("555 0199", 2);
+    ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+    ASSERT_TRUE(env.PumpUntilEnd(fax, 120s));
+    TSSessionParameters session;
+    ASSERT_EQ(CalyxGetSessionParameters(port, &session), 0);
+    EXPECT_EQ(session.terminationStatus, 0);
+    EXPECT_GT(session.durationMs, 5000u);
+    EXPECT_LT(session.durationMs, 120000u);
+    const auto received = modem.received();
+    EXPECT_EQ(received.pages, 2);
+    EXPECT_EQ(received.yResolution, T4_Y_RESOLUTION_FINE);
+    const auto codes = env.CodesFor(port);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), CALYX_START_OF_FAX_SEND), codes.end());
+    ClearFaxObj(fax);
+}
+
+TEST_F(ClassOnePort, BusyNumberEndsWithItsStatus)
+{
+    modem.setAnswer(VirtualModem::Answer::Busy);
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    TCFaxNormal* fax = MakeFax("5550100", 1);
+    ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+    ASSERT_TRUE(env.PumpUntilEnd(fax, 30s));
+    TSSessionParameters session;
+    fax->GetSessionParam(&session);
+    EXPECT_EQ(session.terminationStatus, TS_BUSY);
+    ClearFaxObj(fax);
+}
+
+TEST_F(ClassOnePort, PortWithoutAModemTerminates)
+{
+    modem.setAnswer(VirtualModem::Answer::Mute);
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(env.PumpUntilCount(CALYX_TERMINATE, 1, 10s));
+    TSSessionParameters session;
+    CalyxGetSessionParameters(port, &session);
+    EXPECT_EQ(session.terminationStatus, TS_NO_MODEM);
+}
+
+} // namespace
