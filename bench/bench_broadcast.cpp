@@ -177,10 +177,14 @@ void BM_Broadcast100k(benchmark::State& state)
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["tick_free_p50_ms"] = Percentile(freeTicks, 0.5);
+        state.counters["tick_free_p99_ms"] = Percentile(freeTicks, 0.99);
         state.counters["tick_free_max_ms"] = Percentile(freeTicks, 1.0);
+        state.counters["tick_free_max_at"]
+            = static_cast<double>(std::max_element(freeTicks.begin(), freeTicks.end()) - freeTicks.begin());
         state.counters["tick_busy_p50_ms"] = Percentile(busyTicks, 0.5);
         state.counters["tick_busy_max_ms"] = Percentile(busyTicks, 1.0);
         state.counters["result_p50_ms"] = Percentile(results, 0.5);
+        state.counters["result_p99_ms"] = Percentile(results, 0.99);
         state.counters["result_max_ms"] = Percentile(results, 1.0);
         double sum = 0;
         for (double r : results)

@@ -7,6 +7,10 @@
 
 #include "broadcast/BroadcastClock.h"
 #include "broadcast/CBroadcast.h"
+#include <algorithm>
+#include <vector>
+
+#include "broadcast/BroadcastLogWriter.h"
 #include "broadcast/FileIo.h"
 #include "broadcast/LogRecords.h"
 
@@ -54,36 +58,64 @@ void CBroadcast::SetFileNames()
     m_szCoverJpg = m_strFolder + "/coverpage.jpg";
 }
 
+BroadcastLogWriter& CBroadcast::LogWriter()
+{
+    if (!m_pLogWriter || m_pLogWriter->Path() != m_strLogFile)
+        m_pLogWriter = std::make_unique<BroadcastLogWriter>(m_strLogFile);
+    return *m_pLogWriter;
+}
+
+std::string CBroadcast::LogLine(int i) const
+{
+    const BroadcastRecipient& r = m_pRecipients[i];
+    return r.bDone ? std::string() : FormatBroadcastLogRecord(r, RecipientStatusText(r));
+}
+
 void CBroadcast::WriteBroadcastLog()
 {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(m_nRecipients) * 160);
-    for (int i = 0; i < m_nRecipients; ++i) {
-        const BroadcastRecipient& r = m_pRecipients[i];
-        if (!r.bDone)
-            bytes += FormatBroadcastLogRecord(r, RecipientStatusText(r));
-    }
+    std::vector<std::string> lines(static_cast<size_t>(std::max(m_nRecipients, 0)));
+    for (int i = 0; i < m_nRecipients; ++i)
+        lines[static_cast<size_t>(i)] = LogLine(i);
+    BroadcastLogWriter& writer = LogWriter();
+    writer.Reset(std::move(lines));
     // On failure the old file stays; a later write tries again.
-    m_bLogPending = !ReplaceFileContents(m_strLogFile, bytes);
+    m_bLogPending = !writer.WriteNow();
     m_tLogWritten = Clock().Now();
 }
 
-void CBroadcast::ScheduleBroadcastLog()
+void CBroadcast::ScheduleBroadcastLog(int i)
 {
+    BroadcastLogWriter& writer = LogWriter();
+    if (!writer.HasLines()) {
+        // The first change of a reloaded broadcast: the writer learns every line once.
+        std::vector<std::string> lines(static_cast<size_t>(m_nRecipients));
+        for (int n = 0; n < m_nRecipients; ++n)
+            lines[static_cast<size_t>(n)] = LogLine(n);
+        writer.Reset(std::move(lines));
+    } else {
+        writer.Update(i, LogLine(i));
+    }
     m_bLogPending = true;
     FlushBroadcastLogIfDue();
 }
 
 void CBroadcast::FlushBroadcastLogIfDue()
 {
-    if (m_bLogPending && Clock().Now() >= m_tLogWritten + 1)
-        WriteBroadcastLog();
+    if (m_bLogPending && Clock().Now() >= m_tLogWritten + 1) {
+        LogWriter().WriteAsync();
+        m_bLogPending = false;
+        m_tLogWritten = Clock().Now();
+    }
 }
 
 void CBroadcast::FlushBroadcastLog()
 {
-    if (m_bLogPending)
-        WriteBroadcastLog();
+    if (m_bLogPending) {
+        m_bLogPending = !LogWriter().WriteNow();
+        m_tLogWritten = Clock().Now();
+    } else if (m_pLogWriter) {
+        m_pLogWriter->Wait();
+    }
 }
 
 void CBroadcast::SaveOriginalLog()

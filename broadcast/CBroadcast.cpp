@@ -6,6 +6,7 @@
 
 #include "broadcast/BroadcastClock.h"
 #include "broadcast/BroadcastHost.h"
+#include "broadcast/BroadcastLogWriter.h"
 #include "shell/SettingsStore.h"
 
 BroadcastPersonalisation g_personalisation;
@@ -84,6 +85,8 @@ CBroadcast::CBroadcast()
 
 CBroadcast::~CBroadcast()
 {
+    if (m_pLogWriter)
+        m_pLogWriter->Wait();
     if (m_bEmailTimerStopped && !Host().RestartEmailTimer())
         Host().ShowError("Unable to setup timer for e-mail broadcast!");
     FreeRecipients();
@@ -99,6 +102,7 @@ bool CBroadcast::AllocateRecipients(int count)
     if (!m_pRecipients)
         return false;
     m_nRecipients = count;
+    m_pLogWriter.reset(); // its lines were those of the old array
     MarkIndexStale();
     return true;
 }

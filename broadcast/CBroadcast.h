@@ -16,6 +16,7 @@
 #include "outside/platform/ManualResetEvent.h"
 #include "shell/CBroadcastApp.h"
 
+class BroadcastLogWriter;
 class CBroadcast;
 class PortStatisticsSink;
 
@@ -124,8 +125,9 @@ public:
     void MakeFolders();
     void SetFileNames();
     void WriteBroadcastLog();
-    // After a result: broadcast.log is rewritten at most once a second while results arrive.
-    void ScheduleBroadcastLog();
+    // After a result or a failed start of recipient i: broadcast.log is rewritten at most once
+    // a second while results arrive, on a thread of its own.
+    void ScheduleBroadcastLog(int i);
     // Writes a pending broadcast.log now (stop, finish, shut-down, the next tick after a second).
     void FlushBroadcastLog();
     void FlushBroadcastLogIfDue();
@@ -167,6 +169,9 @@ private:
     std::unordered_map<const TCFaxNormal*, Attempt> m_faxOwner; // the attempts in progress
     bool m_bPortInUse[kPortTableSize] = {};
 
+    BroadcastLogWriter& LogWriter();
+    std::string LogLine(int i) const; // empty for a recipient done
+    std::unique_ptr<BroadcastLogWriter> m_pLogWriter;
     bool m_bLogPending = false;
     std::time_t m_tLogWritten = 0;
 };

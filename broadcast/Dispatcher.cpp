@@ -174,7 +174,7 @@ void CBroadcast::Dispatch(TCCommPure* port)
             FailStart(i);
             r.pPort = nullptr;
             PlaceRecipient(i);
-            WriteBroadcastLog();
+            ScheduleBroadcastLog(i);
             return;
         }
         const int result = CalyxSendFax(r.pPort, r.pFax, 0);
@@ -184,7 +184,7 @@ void CBroadcast::Dispatch(TCCommPure* port)
             ReopenPort(i);
             r.pPort = nullptr;
             PlaceRecipient(i);
-            WriteBroadcastLog();
+            ScheduleBroadcastLog(i);
             return;
         }
         ++it; // the recipient leaves the due set: step past it first

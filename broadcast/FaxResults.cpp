@@ -92,9 +92,9 @@ void CBroadcast::OnFaxFinished(int i)
     r.pFax = nullptr;
     r.nStatus = status;
     --m_nInProgress;
-    if (!m_bTestMode)
-        ScheduleBroadcastLog();
     r.bBusy = 0;
+    if (!m_bTestMode)
+        ScheduleBroadcastLog(i);
     PlaceRecipient(i);
 }
 

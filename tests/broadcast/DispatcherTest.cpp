@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -148,6 +149,7 @@ TEST_F(DispatcherTest, AMissingPageSpendsOneAttemptWithTheReason)
     EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 3);
     EXPECT_LT(b->m_pRecipients[0].nStatus, 0);
     EXPECT_TRUE(LogHas("Unable to load document page 1. Error: "));
+    b->FlushBroadcastLog();
     const auto [attempts, status] = FirstLogLine(b);
     EXPECT_EQ(attempts, "3");
     EXPECT_EQ(status, FaxErrorText(b->m_pRecipients[0].nStatus));
@@ -272,6 +274,58 @@ TEST_F(DispatcherTest, TheNextQueuedBroadcastTakesOverWhenOneFinishes)
     ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 10));
     EXPECT_EQ(g_pBroadcastQueue[0], kFinishedMarker);
     EXPECT_EQ(g_pBroadcastQueue[1], kFinishedMarker);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DispatcherTest, ResultsOfOneSecondRewriteBroadcastLogOnceAfterThatSecond)
+{
+    OpenPorts(4);
+    CBroadcast* b = MakeBroadcast(8, clock.now);
+    Start(b);
+    const std::string before = ReadFile(b->m_strLogFile);
+    struct stat st { };
+    ::stat(b->m_strLogFile.c_str(), &st);
+    const ino_t firstFile = st.st_ino;
+    SchedulerTick();
+    SettleResults();
+    ASSERT_EQ(b->m_pRecipients[3].bDone, 1);
+    // Four results in the second the log was written: not rewritten yet.
+    ::stat(b->m_strLogFile.c_str(), &st);
+    EXPECT_EQ(st.st_ino, firstFile);
+    EXPECT_EQ(ReadFile(b->m_strLogFile), before);
+    clock.now += 1;
+    SchedulerTick();
+    b->FlushBroadcastLog();
+    const std::string after = ReadFile(b->m_strLogFile);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 4);
+    EXPECT_EQ(after.find("Name0"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DispatcherTest, AFailedSendSpendsOneAttemptAndReopensTheModemPort)
+{
+    SetOutcome("NoModemPorts", "COM1");
+    OpenPorts(1);
+    TCCommPure* before = theApp.m_pPorts[0];
+    CBroadcast* b = MakeBroadcast(1, clock.now);
+    Start(b);
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 0);
+    EXPECT_EQ(b->m_pRecipients[0].nStatus, FAXERR_CONNECTION);
+    EXPECT_EQ(b->m_pRecipients[0].nAttemptsLeft, 3);
+    EXPECT_EQ(b->m_pRecipients[0].pPort, nullptr);
+    EXPECT_TRUE(LogHas("Port reopened."));
+    EXPECT_NE(theApp.m_pPorts[0], nullptr);
+    EXPECT_NE(theApp.m_pPorts[0], before);
+    EXPECT_EQ(b->m_pPortList[0], theApp.m_pPorts[0]);
+    b->FlushBroadcastLog();
+    EXPECT_EQ(FirstLogLine(b), std::make_pair(std::string("3"), std::string("Error during connection.")));
 }
 
 } // namespace
