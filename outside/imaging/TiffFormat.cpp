@@ -549,10 +549,16 @@ bool TiffWritePage(
     const std::uint64_t added = dirs.back();
     const std::size_t i = std::size_t(pageIndex);
     const std::size_t last = std::size_t(count) - 1;
+    // The private bytes (annotations) live in the first directory: a new first page takes them over.
+    std::vector<std::uint8_t> privateBytes;
+    if (i == 0 && !chain.ReadTagBytes(bytes, dirs[0], kTiffPrivateBytesTag, privateBytes))
+        privateBytes.clear();
     if (i != last)
         chain.SetNext(bytes, dirs[last], 0);
     chain.SetNext(bytes, added, i < last ? dirs[i + 1] : 0);
     chain.SetLinkBefore(bytes, i, added);
+    if (!privateBytes.empty())
+        chain.SetLinkBefore(bytes, 0, chain.AppendDirectoryWithTag(bytes, added, kTiffPrivateBytesTag, privateBytes));
     std::remove(temporary.c_str());
     return WriteFileAtomically(path, bytes);
 }

@@ -4,6 +4,7 @@
 #include "outside/imaging/ImagingError.h"
 #include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/TiffFormat.h"
+#include "outside/imaging/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,10 @@ TEST(Tiff, PrivateBytesLiveInTheFirstDirectory)
         EXPECT_EQ(TiffGetPageCount(path), 3);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(SameColours(TiffLoadPage(path, i), MakeBilevelPage(40 + i, 20)));
+        // Replacing the first page keeps them.
+        ASSERT_TRUE(TiffWritePage(path, MakeBilevelPage(40, 20), TiffCompression::Group4, FillOrder::MsbFirst, 0));
+        ASSERT_TRUE(TiffReadPrivateBytes(path, bytes));
+        EXPECT_EQ(bytes, value);
         const std::string dump = RunCommand("tiffdump '" + path + "' 2>&1");
         EXPECT_EQ(dump.find("65010") != std::string::npos, !value.empty()) << dump;
     }
@@ -251,4 +256,12 @@ TEST(Tiff, BadFilesAreRefusedWithTheLayersErrorAndNothingOnStderr)
     EXPECT_TRUE(TiffLoadPage(path, 5).IsNull());
     EXPECT_EQ(GetLastError(), int(ImagingError::PageNotFound));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Tiff, VersionTextsFitTheirField)
+{
+    EXPECT_EQ(GetComponentVersion(ImagingComponent::Tiff).rfind("1.0 libtiff 4.", 0), 0u);
+    for (auto c : { ImagingComponent::ImageOperations, ImagingComponent::Tiff, ImagingComponent::Tga,
+             ImagingComponent::Gif, ImagingComponent::Pcx })
+        EXPECT_LE(GetComponentVersion(c).size(), 20u);
 }
