@@ -303,6 +303,21 @@ TEST_F(TitlorTest, FillerClosingAfterTypingAsksAndCancelKeepsTheWindow)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/offer.tif"))) << "No saves nothing";
 }
 
+TEST_F(TitlorTest, DamagedTemplateIsRefusedWithAMessageAndNoWindow)
+{
+    const QString path = TempFolder(QStringLiteral("damaged")) + QStringLiteral("/offer.cpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(SerializeTemplate(NameTemplate()).left(200));
+    file.close();
+    CpFileDialog::QueueAnswer({ path, 1 });
+    app.OnCoverPageFiller();
+    const QStringList texts = MessageBox::TakeShownTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Cannot open the cover page %1.\n").arg(path)));
+    EXPECT_EQ(ZelCpQueryClose(), 0);
+}
+
 TEST_F(TitlorTest, FillerClosedUntouchedAsksNothing)
 {
     const QString path = TempFolder(QStringLiteral("untouched")) + QStringLiteral("/offer.cpg");

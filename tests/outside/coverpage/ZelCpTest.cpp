@@ -324,27 +324,43 @@ TEST(ZelCp, SavesEachModeAndFormatAsItsPageFile)
     ZelCpFree(h);
 }
 
-TEST(ZelCp, FilledTextChangesOnlyItsFieldsArea)
+TEST(ZelCp, FilledTextChangesOnlyItsFieldsAreaHoweverLongItIs)
 {
     CpTemplate tpl;
     tpl.objects.push_back(MakeField(5, QRect(100, 100, 500, 50)));
     tpl.objects.push_back(MakeField(6, QRect(100, 300, 500, 50), QStringLiteral("Fixed Company")));
+    CpObject notes = MakeField(10, QRect(100, 500, 300, 100));
+    notes.multiline = true;
+    tpl.objects.push_back(notes);
     CpRaster raster;
     ASSERT_TRUE(RasterFor(tpl, 1, 0, raster));
     const imaging::PageImage blank = RenderPage(tpl, raster);
-    tpl.objects[0].text = QStringLiteral("Ann Smith");
-    const imaging::PageImage filled = RenderPage(tpl, raster);
     ASSERT_FALSE(blank.IsNull());
-    ASSERT_EQ(blank.ByteCount(), filled.ByteCount());
     const double sx = 1728.0 / 850, sy = double(raster.height) / 1100;
-    const QRect field(int(100 * sx), int(100 * sy), int(500 * sx) + 2, int(50 * sy) + 2);
-    int changedInside = 0, changedOutside = 0;
-    for (int y = 0; y < blank.Height(); ++y)
-        for (int x = 0; x < blank.Width(); ++x)
-            if (blank.PixelIndex(x, y) != filled.PixelIndex(x, y))
-                ++(field.contains(x, y) ? changedInside : changedOutside);
-    EXPECT_GT(changedInside, 300);
-    EXPECT_EQ(changedOutside, 0);
+    const struct {
+        int object;
+        QString text;
+    } cases[] = {
+        { 0, QStringLiteral("Ann Smith") },
+        { 0, QString(kMaxTextChars, QLatin1Char('W')) },
+        { 2, QString(kMaxTextChars / 5, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        CpTemplate filled = tpl;
+        filled.objects[size_t(c.object)].text = c.text;
+        const imaging::PageImage page = RenderPage(filled, raster);
+        ASSERT_EQ(blank.ByteCount(), page.ByteCount());
+        const QRect r = filled.objects[size_t(c.object)].rect;
+        const QRect field(int(r.x() * sx), int(r.y() * sy), int(r.width() * sx) + 2, int(r.height() * sy) + 2);
+        int changedInside = 0, changedOutside = 0;
+        for (int y = 0; y < blank.Height(); ++y)
+            for (int x = 0; x < blank.Width(); ++x)
+                if (blank.PixelIndex(x, y) != page.PixelIndex(x, y))
+                    ++(field.contains(x, y) ? changedInside : changedOutside);
+        EXPECT_GT(changedInside, 300);
+        EXPECT_EQ(changedOutside, 0) << "text never spills out of its field";
+    }
 }
 
 TEST(ZelCp, ShippedSampleTemplatesLoadAndRenderEveryField)
