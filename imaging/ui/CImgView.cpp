@@ -15,26 +15,10 @@
 #include "imaging/ui/CMagnifierWnd.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "imaging/ui/ImageHost.h"
+#include "imaging/ui/ToolCursors.h"
 #include "shell/CBroadcastApp.h"
 
 namespace {
-// Cursors of the tool modes and of the grey drag.
-const QCursor& ZoomModeCursor()
-{
-    static const QCursor cursor(Qt::CrossCursor);
-    return cursor;
-}
-const QCursor& MagnifyCursor()
-{
-    static const QCursor cursor(Qt::PointingHandCursor);
-    return cursor;
-}
-const QCursor& GreyDragCursor()
-{
-    static const QCursor cursor(Qt::SizeAllCursor);
-    return cursor;
-}
-
 void SetPane(int pane, const QString& text)
 {
     if (ImageHost* host = GetImageHost())
@@ -236,7 +220,7 @@ void CImgView::RefreshToolCursor()
     if (theApp.m_bZoomMode)
         viewport()->setCursor(ZoomModeCursor());
     else if (theApp.m_bMagnifyGlass)
-        viewport()->setCursor(MagnifyCursor());
+        viewport()->setCursor(MagnifyGlassCursor());
     else
         viewport()->setCursor(Qt::ArrowCursor);
 }

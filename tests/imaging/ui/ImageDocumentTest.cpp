@@ -13,6 +13,7 @@
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageDocuments.h"
+#include "imaging/ui/ToolCursors.h"
 #include "outside/imaging/BmpFormat.h"
 #include "outside/imaging/CalsFormat.h"
 #include "outside/imaging/ClipboardFile.h"
@@ -423,7 +424,7 @@ TEST_F(ImageDocumentTest, GreyDragAdjustsThePaletteAndMarksTheChange)
         QApplication::sendEvent(port, &event);
     };
     send(QEvent::MouseButtonPress, QPoint(350, 100), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_EQ(port->cursor().shape(), Qt::SizeAllCursor);
+    EXPECT_EQ(port->cursor().pixmap().toImage(), GreyDragCursor().pixmap().toImage());
     send(QEvent::MouseMove, QPoint(50, 100), Qt::NoButton, Qt::LeftButton); // 300 to the left
     send(QEvent::MouseButtonRelease, QPoint(50, 100), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(port->cursor().shape(), Qt::ArrowCursor);

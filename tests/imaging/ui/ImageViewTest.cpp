@@ -11,6 +11,7 @@
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/CMagnifierWnd.h"
 #include "imaging/ui/ImageDocuments.h"
+#include "imaging/ui/ToolCursors.h"
 #include "outside/imaging/BmpFormat.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/MessageBox.h"
@@ -24,6 +25,11 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
 {
     QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, modifiers);
     QApplication::sendEvent(target, &event);
+}
+
+bool SameCursor(const QCursor& a, const QCursor& b)
+{
+    return a.shape() == b.shape() && a.pixmap().toImage() == b.pixmap().toImage();
 }
 
 void Drag(QWidget* target, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton,
@@ -190,6 +196,7 @@ TEST_F(ImageViewTest, ToolModesExcludeOneAnotherAndSetCursors)
     view->OnMagnifyGlass();
     EXPECT_TRUE(theApp.m_bMagnifyGlass);
     EXPECT_FALSE(theApp.m_bAnnotationMode);
+    EXPECT_TRUE(SameCursor(view->viewport()->cursor(), MagnifyGlassCursor()));
     EXPECT_TRUE(view->IsLensShown());
     EXPECT_TRUE(view->Magnifier()->isVisible());
 
@@ -198,7 +205,8 @@ TEST_F(ImageViewTest, ToolModesExcludeOneAnotherAndSetCursors)
     EXPECT_FALSE(theApp.m_bMagnifyGlass);
     EXPECT_FALSE(view->Magnifier()->isVisible());
     EXPECT_TRUE(doc->Title().endsWith("| Normal 1:1"));
-    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(SameCursor(view->viewport()->cursor(), ZoomModeCursor()));
+    EXPECT_FALSE(SameCursor(ZoomModeCursor(), MagnifyGlassCursor()));
 
     view->OnCutMode();
     EXPECT_TRUE(theApp.m_bCutMode);
