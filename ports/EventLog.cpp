@@ -58,14 +58,14 @@ void CBroadcastApp::LogFaxEvent(int code, void* object)
     // Port events name the port; the END names the fax, whose session names its port.
     int slot = code == CALYX_END_OF_FAX_SEND ? -1 : FindPortSlot(static_cast<TCCommPure*>(object));
     int testSlot = slot;
+    TSSessionParameters faxSession;
     if (code == CALYX_END_OF_FAX_SEND && object) {
-        TSSessionParameters session;
-        static_cast<TCFaxNormal*>(object)->GetSessionParam(&session);
+        static_cast<TCFaxNormal*>(object)->GetSessionParam(&faxSession);
         std::lock_guard lock(m_PortTableLock);
         for (int s = 0; s < kPortTableSize && testSlot < 0; ++s) {
             TSPortStatus status;
             if (m_pPorts[s] && GetPortStatus(m_pPorts[s], &status) == 0
-                && std::string(status.portName) == session.portName)
+                && std::string(status.portName) == faxSession.portName)
                 testSlot = s;
         }
     }
@@ -75,7 +75,11 @@ void CBroadcastApp::LogFaxEvent(int code, void* object)
     if (code == CALYX_END_OF_FAX_SEND && m_bTestRunning && object) {
         auto* fax = static_cast<TCFaxNormal*>(object);
         const bool started = testSlot >= 0 && m_bTestSessionStarted[testSlot];
-        if (fax->userTag == 100)
+        // A call that never left our own line (no dial tone, no modem) says nothing about the
+        // number: its mark stays 100, so the number is not written as wrong.
+        const int line = faxSession.lineStatus;
+        const bool localFailure = line == TS_NO_DIALTONE || line == TS_NO_MODEM || line == TS_INCOMPATIBLE_MODEM;
+        if (fax->userTag == 100 && (started || !localFailure))
             fax->userTag = started ? 101 : 102;
         if (testSlot >= 0)
             m_bTestSessionStarted[testSlot] = false;

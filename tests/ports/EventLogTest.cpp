@@ -205,13 +205,16 @@ public:
 // Two ports testing numbers at once: each fax's verdict comes from its own port's call.
 TEST(PhoneBookTest, MarksAreKeptPerPort)
 {
-    PortsFixture env("Lines=2\nDialSeconds=0\nBusy=$0000\n", "", 1);
+    PortsFixture env("Lines=3\nDialSeconds=0\nBusy=$0000\nNoDialtonePorts=COM3\n", "", 1);
     TCCommPure* answering = ConnectPortExt("COM1", nullptr, nullptr);
     TCCommPure* busy = ConnectPortExt("COM2", nullptr, nullptr);
     theApp.m_pPorts[0] = answering;
     theApp.m_nPortCodes[0] = 1;
     theApp.m_pPorts[1] = busy;
     theApp.m_nPortCodes[1] = 2;
+    TCCommPure* deadLine = ConnectPortExt("COM3", nullptr, nullptr);
+    theApp.m_pPorts[2] = deadLine;
+    theApp.m_nPortCodes[2] = 3;
     theApp.m_bTestRunning = true;
     AbortCounter progress;
     theApp.m_hTestProgressWnd = &progress;
@@ -226,22 +229,28 @@ TEST(PhoneBookTest, MarksAreKeptPerPort)
     TCFaxNormal* good = dialOnly("5551234");
     TCFaxNormal* wrong = dialOnly("5550000");
     ASSERT_EQ(CalyxSendFax(busy, wrong, 0), 0);
+    TCFaxNormal* untested = dialOnly("5559876");
     ASSERT_EQ(CalyxSendFax(answering, good, 0), 0);
+    ASSERT_EQ(CalyxSendFax(deadLine, untested, 0), 0);
     env.line.onEvent = [](const CalyxEvent& e) { theApp.LogFaxEvent(e.code, e.object); };
     ASSERT_TRUE(env.line.PumpUntilEnd(good));
     ASSERT_TRUE(env.line.PumpUntilEnd(wrong));
-    ASSERT_TRUE(env.line.PumpUntilCount(CALYX_TERMINATE, 4)); // the second TERMINATE of each
+    ASSERT_TRUE(env.line.PumpUntilEnd(untested));
+    ASSERT_TRUE(env.line.PumpUntilCount(CALYX_TERMINATE, 6)); // the second TERMINATE of each
     EXPECT_EQ(good->userTag, 101);
     EXPECT_EQ(wrong->userTag, 102);
+    EXPECT_EQ(untested->userTag, 100); // no dial tone on our own line: not a wrong number
     EXPECT_FALSE(theApp.m_bTestAbortSent[0]);
     EXPECT_FALSE(theApp.m_bTestAbortSent[1]);
+    EXPECT_FALSE(theApp.m_bTestAbortSent[2]);
     QCoreApplication::processEvents();
-    EXPECT_EQ(progress.aborts, 2);
+    EXPECT_EQ(progress.aborts, 3);
     TSSessionParameters session;
     wrong->GetSessionParam(&session);
     EXPECT_EQ(session.lineStatus, TS_BUSY);
     ClearFaxObj(good);
     ClearFaxObj(wrong);
+    ClearFaxObj(untested);
 }
 
 } // namespace
