@@ -121,11 +121,6 @@ bool FillerModified()
     return g_modified;
 }
 
-int SaveAsFilterIndex()
-{
-    return g_saveAsFilterIndex;
-}
-
 int FillerHookProc(ZelCpHandle handle, ZelCpWindow window, unsigned message, std::intptr_t wParam, std::intptr_t lParam)
 {
     switch (message) {

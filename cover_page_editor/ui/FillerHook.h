@@ -12,6 +12,5 @@ extern std::string g_szCoverPagePath;
 int FillerHookProc(
     ZelCpHandle handle, ZelCpWindow window, unsigned message, std::intptr_t wParam, std::intptr_t lParam);
 
-// The filler's modified flag and the remembered Save As format (1-5).
+// The filler's modified flag: set by typing and by a picture exchange, cleared by a save.
 bool FillerModified();
-int SaveAsFilterIndex();
