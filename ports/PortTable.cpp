@@ -86,6 +86,9 @@ bool CBroadcastApp::PlaceAutoPort(TCCommPure* port, int code, int& cursor)
         m_pPorts[s] = port;
         m_nPortCodes[s] = code;
         m_bAutoOpened[s] = true;
+        // A new port starts with no phone-book marks of the slot's former port.
+        m_bTestSessionStarted[s] = false;
+        m_bTestAbortSent[s] = false;
         ++m_nOpenPorts;
         return true;
     }
