@@ -69,7 +69,8 @@ PageImage DecodeJpeg(const std::uint8_t* data, std::size_t size)
         return {};
     }
     const bool grey = colorspace == TJCS_GRAY;
-    if (!PageImage::SizeAllowed(width, height, grey ? 8 : 24)) {
+    if (!PageImage::SizeAllowed(width, height, grey ? 8 : 24)
+        || !WithinDecodeBudget(PageImage::StrideFor(width, grey ? 8 : 24) * std::size_t(height), size)) {
         SetLastError(ImagingError::TooLarge, "The JPEG image is too large");
         return {};
     }

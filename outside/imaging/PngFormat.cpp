@@ -140,7 +140,9 @@ PageImage DecodePng(const std::uint8_t* data, std::size_t size)
     PageImage page;
     std::vector<png_bytep> rows;
     bool ok = s.info && ReadHeader(s);
-    if (ok && !PageImage::SizeAllowed(int(s.width), int(s.height), s.bpp)) {
+    if (ok
+        && (!PageImage::SizeAllowed(int(s.width), int(s.height), s.bpp)
+            || !WithinDecodeBudget(PageImage::StrideFor(int(s.width), s.bpp) * std::size_t(s.height), size))) {
         std::snprintf(s.error, sizeof s.error, "The PNG image is too large");
         ok = false;
     }

@@ -3,7 +3,9 @@
 #include "outside/imaging/BmpFormat.h"
 #include "outside/imaging/CalsFormat.h"
 #include "outside/imaging/ClipboardFile.h"
+#include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/PcxFormat.h"
+#include "outside/imaging/PngFormat.h"
 #include "outside/imaging/TgaFormat.h"
 #include "outside/imaging/TiffFormat.h"
 
@@ -43,9 +45,9 @@ std::vector<std::uint8_t> BmpFile(const PageImage& page)
     std::vector<std::uint8_t> dib = EncodePackedDib(page);
     const std::uint32_t offset = 14 + 40 + std::uint32_t(page.BitsPerPixel() == 24 ? 0 : page.Palette().size() * 4);
     const std::uint32_t total = std::uint32_t(14 + dib.size());
-    const std::uint8_t header[14] = { 'B', 'M', std::uint8_t(total), std::uint8_t(total >> 8),
-        std::uint8_t(total >> 16), std::uint8_t(total >> 24), 0, 0, 0, 0, std::uint8_t(offset),
-        std::uint8_t(offset >> 8), 0, 0 };
+    const std::uint8_t header[14]
+        = { 'B', 'M', std::uint8_t(total), std::uint8_t(total >> 8), std::uint8_t(total >> 16),
+              std::uint8_t(total >> 24), 0, 0, 0, 0, std::uint8_t(offset), std::uint8_t(offset >> 8), 0, 0 };
     std::vector<std::uint8_t> file(total);
     std::copy(std::begin(header), std::end(header), file.begin());
     std::copy(dib.begin(), dib.end(), file.begin() + 14);
@@ -126,6 +128,22 @@ const std::vector<ReaderEntry>& Readers()
                     true);
                 out.insert(out.end(), g4.begin(), g4.end());
                 return out;
+            } },
+        { "png", [](const std::uint8_t* d, std::size_t n) { return Page(DecodePng(d, n)); },
+            [] {
+                return Encoded([](const PageImage& p) {
+                    std::vector<std::uint8_t> out;
+                    EncodePng(p, out);
+                    return out;
+                });
+            } },
+        { "jpeg", [](const std::uint8_t* d, std::size_t n) { return Page(DecodeJpeg(d, n)); },
+            [] {
+                return Encoded([](const PageImage& p) {
+                    std::vector<std::uint8_t> out;
+                    EncodeJpeg(p, 75, out);
+                    return out;
+                });
             } },
     };
     return readers;
