@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -24,6 +26,7 @@
 #include "outside/imaging/TiffFormat.h"
 #include "outside/imaging/WmfFormat.h"
 #include "shell/CBroadcastApp.h"
+#include "shell/ui/CDlgWarning.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/imaging/ui/ImageFixtures.h"
 #include "tests/imaging/ui/ImageTestHost.h"
@@ -85,6 +88,67 @@ TEST_F(ImageDocumentTest, FaxWarningsAppearUntilTheBoxIsTicked)
     imaging::PageImage colour = imaging::PageImage::Create(1700, 100, 24);
     colour.SetDpi(200, 200);
     ASSERT_NE(OpenImageDocument(WriteBmp("colour.bmp", colour)), nullptr);
+    EXPECT_TRUE(host.warnings.isEmpty());
+}
+
+// The main frame's own form of the warning: the settings-bound dialog, answered by the test
+// (box ticked or not, then OK) and failing the test when it never appears.
+class WarningDialogHost : public ImageTestHost {
+public:
+    void ShowSettingWarning(const char* section, const char* key, const QString& caption, const QString& text) override
+    {
+        bool seen = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CDlgWarning*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            warnings << dialog->windowTitle();
+            texts << dialog->findChild<QLabel*>("messageLabel")->text();
+            dialog->findChild<QCheckBox*>("doNotShowCheckBox")->setChecked(tickWarnings);
+            dialog->accept();
+        });
+        driver.start(10);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        guard.start(10000);
+        CDlgWarning warning(section, key, theApp.m_szIniFile, caption, &window);
+        warning.SetMessageText(text);
+        warning.exec();
+        EXPECT_TRUE(seen) << caption.toStdString();
+    }
+    QStringList texts;
+};
+
+TEST(ImageDocumentWarningTest, FaxChecksShowTheWarningDialogUntilItIsTicked)
+{
+    theApp.m_szIniFile = fixtures::TestPath("Warnings.ini");
+    QFile::remove(QString::fromStdString(theApp.m_szIniFile));
+    WarningDialogHost host;
+    const std::string path = fixtures::TestPath("warn.bmp");
+    ASSERT_TRUE(imaging::SaveBmp(path, fixtures::NumberedBilevelPage(1700, 100, 0, 100, 100)));
+
+    ASSERT_NE(OpenImageDocument(path), nullptr);
+    EXPECT_EQ(host.warnings, (QStringList { "Incorrect Width Detected", "Incorrect Resolution Detected" }));
+    ASSERT_EQ(host.texts.size(), 2);
+    EXPECT_TRUE(host.texts[0].startsWith("The selected file is using an incorrect fax width."));
+    EXPECT_TRUE(host.texts[1].startsWith("The selected file is using an incorrect fax resolution."));
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Check_Size", -1), 1);
+
+    host.warnings.clear();
+    host.tickWarnings = true;
+    ASSERT_NE(OpenImageDocument(path), nullptr);
+    EXPECT_EQ(host.warnings.size(), 2);
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Check_Size", -1), 0);
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Check_DPI", -1), 0);
+
+    host.warnings.clear();
+    ASSERT_NE(OpenImageDocument(path), nullptr);
     EXPECT_TRUE(host.warnings.isEmpty());
 }
 
