@@ -205,6 +205,35 @@ TEST_F(TitlorTest, EditorCreatesAFieldAndAPictureThatReopenInTheirPlaces)
     EXPECT_EQ(reopened[1].picture.pixel(5, 5), logo.pixel(5, 5));
 }
 
+TEST_F(TitlorTest, EditorMovesAndResizesTheSelectedObject)
+{
+    const QString path = TempFolder(QStringLiteral("move")) + QStringLiteral("/t.cpg");
+    ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
+    CpFileDialog::QueueAnswer({ path, 1 });
+    QRect moved, resized, nudged;
+    WhenModal<CpWindow>([&](CpWindow* w) {
+        DragPage(w, QPoint(300, 130), QPoint(350, 180));
+        moved = w->Handle()->tpl.objects[0].rect;
+        const QPoint corner = moved.bottomRight();
+        DragPage(w, corner, corner + QPoint(40, 20));
+        resized = w->Handle()->tpl.objects[0].rect;
+        QTest::keyClick(w->View(), Qt::Key_Right, Qt::ShiftModifier);
+        nudged = w->Handle()->tpl.objects[0].rect;
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    app.OnTemplateEditor();
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+    EXPECT_TRUE(near(moved.topLeft(), QPoint(150, 150))) << moved.x() << "," << moved.y();
+    EXPECT_EQ(moved.size(), QSize(600, 60));
+    EXPECT_EQ(resized.topLeft(), moved.topLeft());
+    EXPECT_TRUE(near(QPoint(resized.width(), resized.height()), QPoint(640, 80)));
+    EXPECT_EQ(nudged, resized.translated(10, 0));
+    CpTemplate onDisk;
+    ASSERT_TRUE(LoadTemplate(path, onDisk, nullptr));
+    EXPECT_EQ(onDisk.objects[0].rect, nudged);
+}
+
 TEST_F(TitlorTest, EditorAsksBeforeDiscardingChanges)
 {
     const QString path = TempFolder(QStringLiteral("ask")) + QStringLiteral("/t.cpg");
