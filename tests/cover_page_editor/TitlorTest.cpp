@@ -28,24 +28,19 @@ using namespace coverpage;
 
 namespace {
 
-// Runs step on the modal widget of type W once it is up; fails when it never appears.
-template <typename W> void WhenModal(std::function<void(W*)> step)
+// Runs step on the modal widget of type W once it is up; fails when it never appears. The
+// timer belongs to owner, so it ends with the test that started it.
+template <typename W> void WhenModal(QObject* owner, std::function<void(W*)> step)
 {
-    auto* timer = new QTimer;
-    auto* waited = new int(0);
+    auto* timer = new QTimer(owner);
+    auto waited = std::make_shared<int>(0);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, step] {
         if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
             timer->stop();
-            timer->deleteLater();
-            delete waited;
             step(w);
-            return;
-        }
-        if (++*waited > 250) {
+        } else if (++*waited > 250) {
             timer->stop();
-            timer->deleteLater();
-            delete waited;
             ADD_FAILURE() << "the modal window never appeared";
         }
     });
@@ -53,15 +48,13 @@ template <typename W> void WhenModal(std::function<void(W*)> step)
 }
 
 // Ends any cover-page window a failed step left open, so a test never hangs.
-void CloseLeftoverWindowsLater()
+void CloseLeftoverWindows()
 {
-    QTimer::singleShot(15000, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CpWindow*>(w); window && window->isVisible()) {
-                ADD_FAILURE() << "a cover-page window was left open";
-                window->Destroy();
-            }
-    });
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<CpWindow*>(w); window && window->isVisible()) {
+            ADD_FAILURE() << "a cover-page window was left open";
+            window->Destroy();
+        }
 }
 
 QString TempFolder(const QString& name)
@@ -126,10 +119,14 @@ struct TitlorTest : testing::Test {
         CpFileDialog::TakeShown();
         MessageBox::TakeShownTexts();
         ASSERT_TRUE(app.InitInstance());
-        CloseLeftoverWindowsLater();
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &CloseLeftoverWindows);
+        guard.start(15000);
     }
     void TearDown() override { app.MainFrame()->close(); }
     CTitlorApp app;
+    QTimer guard;
+    QObject context; // owns the timers that drive the modal windows
 };
 
 std::vector<std::uint32_t> ReadTiffPixels(const QString& path, std::uint32_t& w, std::uint32_t& h)
@@ -169,7 +166,7 @@ TEST_F(TitlorTest, EditorCreatesAFieldAndAPictureThatReopenInTheirPlaces)
     CpFileDialog::QueueAnswer({ path, 1 });
     CpFileDialog::QueueAnswer({ bmp, 1 });
     std::vector<CpObject> made;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         EXPECT_TRUE(w->IsEditor());
         w->findChild<QAction*>(QStringLiteral("toolFieldAction"))->trigger();
         DragPage(w, QPoint(100, 120), QPoint(500, 170));
@@ -190,7 +187,7 @@ TEST_F(TitlorTest, EditorCreatesAFieldAndAPictureThatReopenInTheirPlaces)
 
     CpFileDialog::QueueAnswer({ path, 1 });
     std::vector<CpObject> reopened;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         reopened = w->Handle()->tpl.objects;
         Press(w, "closeButton");
     });
@@ -211,7 +208,7 @@ TEST_F(TitlorTest, EditorMovesAndResizesTheSelectedObject)
     ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
     CpFileDialog::QueueAnswer({ path, 1 });
     QRect moved, resized, nudged;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         DragPage(w, QPoint(300, 130), QPoint(350, 180));
         moved = w->Handle()->tpl.objects[0].rect;
         const QPoint corner = moved.bottomRight();
@@ -242,7 +239,7 @@ TEST_F(TitlorTest, EditorAsksBeforeDiscardingChanges)
     MessageBox::QueueAnswer(QMessageBox::Cancel);
     MessageBox::QueueAnswer(QMessageBox::No);
     bool stayedOpen = false;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         ClickPage(w, QPoint(120, 120));
         QTest::keyClick(w->View(), Qt::Key_Delete);
         Press(w, "closeButton");
@@ -264,7 +261,7 @@ TEST_F(TitlorTest, FillerOkWritesTheTypedTextBesideTheTemplateEvenInADottedFolde
     ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
     CpFileDialog::QueueAnswer({ path, 1 });
     bool openAfterOk = false;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         EXPECT_FALSE(w->IsEditor());
         ClickPage(w, QPoint(120, 120));
         QTest::keyClicks(w->View(), QStringLiteral("Ann Smith"));
@@ -317,7 +314,7 @@ TEST_F(TitlorTest, FillerClosingAfterTypingAsksAndCancelKeepsTheWindow)
     MessageBox::QueueAnswer(QMessageBox::Cancel);
     MessageBox::QueueAnswer(QMessageBox::No);
     bool keptOpen = false;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         ClickPage(w, QPoint(120, 120));
         QTest::keyClicks(w->View(), QStringLiteral("x"));
         w->close(); // the title bar's close box
@@ -352,7 +349,7 @@ TEST_F(TitlorTest, FillerClosedUntouchedAsksNothing)
     const QString path = TempFolder(QStringLiteral("untouched")) + QStringLiteral("/offer.cpg");
     ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
     CpFileDialog::QueueAnswer({ path, 1 });
-    WhenModal<CpWindow>([&](CpWindow* w) { Press(w, "closeButton"); });
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) { Press(w, "closeButton"); });
     app.OnCoverPageFiller();
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
@@ -365,7 +362,7 @@ TEST_F(TitlorTest, SecondSaveAsOffersTheFormatChosenFirst)
     CpFileDialog::QueueAnswer({ path, 1 });
     CpFileDialog::QueueAnswer({ folder + QStringLiteral("/colour.jpg"), 3 });
     CpFileDialog::QueueAnswer({ folder + QStringLiteral("/again.jpg"), 3 });
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         Press(w, "saveAsButton");
         Press(w, "saveAsButton");
         Press(w, "closeButton");
@@ -389,7 +386,7 @@ TEST_F(TitlorTest, FailedSaveIsSaidAndKeepsThePageChanged)
     CpFileDialog::QueueAnswer({ QStringLiteral("/nonexistent/folder/x.tif"), 1 });
     MessageBox::QueueAnswer(QMessageBox::Ok);
     MessageBox::QueueAnswer(QMessageBox::No);
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         Press(w, "saveAsButton");
         EXPECT_TRUE(FillerModified());
         Press(w, "closeButton");
@@ -414,7 +411,7 @@ TEST_F(TitlorTest, DoubleClickExchangesOnlyPicturesAndOnlyFromABitmap)
     CpFileDialog::QueueAnswer({ bmp, 1 });
     QRgb afterTiffFilter = 0, afterBitmap = 0;
     int dialogsAfterText = -1;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         ClickPage(w, QPoint(120, 320), true); // the label
         dialogsAfterText = int(CpFileDialog::TakeShown().size());
         ClickPage(w, QPoint(150, 550), true);
@@ -443,7 +440,7 @@ TEST_F(TitlorTest, MainFrameStaysOpenWhileACoverPageWindowIsOpen)
     ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
     CpFileDialog::QueueAnswer({ path, 1 });
     bool frameVisible = false;
-    WhenModal<CpWindow>([&](CpWindow* w) {
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
         app.MainFrame()->close();
         frameVisible = app.MainFrame()->isVisible();
         Press(w, "closeButton");
@@ -478,7 +475,7 @@ TEST_F(TitlorTest, CoverPageDialogsStartOnThePersonalSampleOnlyWhenItExists)
 
 TEST_F(TitlorTest, AboutShowsTheProgramsName)
 {
-    WhenModal<CAboutDlg>([](CAboutDlg* dlg) {
+    WhenModal<CAboutDlg>(&context, [](CAboutDlg* dlg) {
         EXPECT_EQ(dlg->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QStringLiteral("Cover Page Editor"));
         EXPECT_FALSE(dlg->findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap().isNull());
         QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
