@@ -67,6 +67,8 @@ PageImage LoadMetafile(const std::string& path)
         Magick::Blob blob(bytes.data(), bytes.size());
         Magick::Image image;
         image.magick("WMF");
+        // Warnings (odd records the drawing got past) must not turn a drawn picture into a failure.
+        image.quiet(true);
         image.density(Magick::Geometry(unsigned(RenderDensity(bytes)), unsigned(RenderDensity(bytes))));
         image.read(blob);
         const int w = int(image.columns());
