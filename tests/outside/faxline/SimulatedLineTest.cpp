@@ -393,6 +393,36 @@ TEST_F(SimulatedLine, ParametersAndPagesAreCopiedAtTheCall)
     ClearFaxObj(fax);
 }
 
+TEST_F(SimulatedLine, PagesAreFittedToTheFaxWidth)
+{
+    struct Case {
+        int width;
+        const char* size; // as tiffinfo reports the received page
+    };
+    const Case cases[] = {
+        { 1000, "Image Width: 1728 Image Length: 400" }, // centred on white
+        { 2048, "Image Width: 1728 Image Length: 337" }, // scaled down
+    };
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string odd = env.folder + "/odd" + std::to_string(c.width) + ".tif";
+        WriteTestPages(odd, 1, c.width, 400);
+        TSFaxParam param = Param("1", 1);
+        TCFaxNormal* fax = CreateSendFax('N', &param);
+        ASSERT_EQ(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G4, odd.c_str(), 0), 0);
+        const size_t before = OutboxFiles(env.outbox).size();
+        ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+        ASSERT_TRUE(env.PumpUntilEnd(fax));
+        const auto files = OutboxFiles(env.outbox);
+        ASSERT_EQ(files.size(), before + 1);
+        const std::string report = RunCommand("tiffinfo '" + files.back() + "' 2>&1");
+        EXPECT_NE(report.find(c.size), std::string::npos) << report;
+        EXPECT_GT(BlackPixels(files.back(), 0, 0, 400), 0);
+        ClearFaxObj(fax);
+    }
+}
+
 // The program may clear a fax while its END still waits in the queue: the handler can
 // still read it, and only then is it freed.
 TEST_F(SimulatedLine, FaxClearedBeforeItsEventStaysValidForTheHandler)
