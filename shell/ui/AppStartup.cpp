@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <system_error>
+#include <thread>
 
+#include "broadcast/SchedulerThreads.h"
 #include "imaging/DisplayZoom.h"
 #include "imaging/ui/ImageHost.h"
 #include "outside/faxline/Calyx.h"
@@ -17,6 +20,7 @@
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentOpening.h"
+#include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 
 namespace {
@@ -89,6 +93,17 @@ void OpenStartupDocument()
             return;
     }
 }
+// The scheduler first; when it cannot start the watchdog is not tried.
+bool StartWorkerThreads()
+{
+    try {
+        theApp.m_schedulerThread = std::thread(SchedulerThreadProc);
+        theApp.m_watchdogThread = std::thread(WatchdogThreadProc);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 void CBroadcastApp::LoadZoomSteps()
@@ -142,11 +157,19 @@ bool CBroadcastApp::InitInstance(int argc, char** argv)
     auto* frame = new CMainFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     SetImageHost(frame);
+    InstallFrameHosts(frame);
     PlaceMainWindow(frame);
 
     LoadZoomSteps();
+    LoadPortSchedule();
     LoadFaxDriver(frame);
     DetectBoards();
+
+    ReloadSavedBroadcasts(nullptr);
+    if (!StartWorkerThreads()) {
+        MessageBox::Show(frame, QStringLiteral("Unable to setup threads for broadcast!"));
+        return false;
+    }
 
     // A group file named on the command line is opened by the fax printer link alone.
     if (argc < 2)

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <thread>
 
+#include "broadcast/BroadcastQueue.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
@@ -27,6 +28,7 @@
 #include "shell/RecentFileList.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/AppCommands.h"
+#include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
 #include "shell/ui/CommandTarget.h"
 #include "shell/ui/CommandTexts.h"
@@ -267,6 +269,7 @@ CommandTarget* CMainFrame::ActiveTarget() const
 FrameState CMainFrame::CurrentFrameState() const
 {
     FrameState state;
+    state.broadcastCurrent = g_pCurrentBroadcast.load() != nullptr;
     state.anyPortOpen = AnyPortReady(false, true);
     state.anyPortOpenAndIdle = AnyPortReady(true, true);
     state.brooktroutPresent = theApp.m_pBrooktroutInfo && theApp.m_pBrooktroutInfo[0] != 0;
@@ -514,8 +517,52 @@ void CMainFrame::StopEmailTimer()
 
 void CMainFrame::OnEmailTimer()
 {
-    if (g_bEmailBusy || !m_emailPoll)
+    if (g_pCurrentBroadcast.load() || g_bEmailBusy || !m_emailPoll)
         return;
     g_bEmailBusy = true;
     m_emailPoll();
+}
+
+bool CMainFrame::RestartEmailTimer()
+{
+    if (!m_emailPoll)
+        return false;
+    StartEmailTimer(ReadIniInt("Broadcast", "Check Interval", 5));
+    return true;
+}
+
+// ---- port opening progress -------------------------------------------------------------
+
+int CMainFrame::OnPortOpeningProgress(int step, int value)
+{
+    if (step == 0) {
+        if (!m_pOpeningPortsDlg) {
+            m_pOpeningPortsDlg = new CDlgOpeningPorts(this);
+            m_pOpeningPortsDlg->show();
+        }
+        return 0;
+    }
+    if (step > 5 || !m_pOpeningPortsDlg)
+        return 0;
+    switch (step) {
+    case 1:
+        QThread::msleep(500);
+        delete m_pOpeningPortsDlg.data();
+        break;
+    case 2:
+        m_pOpeningPortsDlg->SetRange(value);
+        break;
+    case 3:
+        m_pOpeningPortsDlg->SetCurrentPort(value + 1);
+        break;
+    case 4:
+        m_pOpeningPortsDlg->SetPosition(value + 1);
+        break;
+    case 5:
+        m_pOpeningPortsDlg->ShowOpenError();
+        break;
+    default:
+        break;
+    }
+    return 0;
 }

@@ -10,6 +10,7 @@
 #include "outside/faxline/Calyx.h"
 #include "shell/CommandRules.h"
 #include "shell/WindowPlacement.h"
+#include "shell/ui/CDlgOpeningPorts.h"
 
 class QLabel;
 class QMdiArea;
@@ -68,9 +69,15 @@ public:
     // The e-mail poll of timer 113; the poll itself is set by the e-mail code.
     void SetEmailPoll(std::function<void()> poll) { m_emailPoll = std::move(poll); }
     void StartEmailTimer(int minutes);
+    // Starts the poll again at [Broadcast] "Check Interval"; false when no poll is set up.
+    bool RestartEmailTimer();
     void StopEmailTimer();
     bool IsEmailTimerRunning() const { return m_emailTimer.isActive(); }
     void OnEmailTimer();
+
+    // The automatic port opening's progress (steps 0-5, WM_APP+100).
+    int OnPortOpeningProgress(int step, int value);
+    CDlgOpeningPorts* OpeningPortsDialog() const { return m_pOpeningPortsDlg; }
 
     // Paste, drop and open (the document paths of the main window).
     void OnEditPaste();
@@ -117,6 +124,7 @@ private:
     QAction* m_recentSeparator = nullptr;
     QHash<int, QAction*> m_actions;
     QHash<int, CommandHandler> m_handlers;
+    QPointer<CDlgOpeningPorts> m_pOpeningPortsDlg;
     QTimer m_updateTimer;
     QTimer m_emailTimer;
     std::function<void()> m_emailPoll;

@@ -6,12 +6,15 @@
 #include <chrono>
 #include <thread>
 
+#include "broadcast/BroadcastQueue.h"
+#include "broadcast/SchedulerThreads.h"
 #include "ports/PortTableHooks.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/InstanceLock.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 
 void CMainFrame::OnCalyxEvent(CalyxEvent event)
@@ -33,6 +36,7 @@ int CMainFrame::OnCalyxMessage(int code, void* object)
             fax->GetSessionParam(&session);
             m_bNoDialtone = session.terminationStatus == TS_NO_DIALTONE;
         }
+        RouteFaxSendEnd(fax);
         break;
     }
     case CALYX_NO_DIALTONE: {
@@ -52,17 +56,20 @@ int CMainFrame::OnCalyxMessage(int code, void* object)
 
 void CMainFrame::ClosePortForNoDialtone(TCCommPure* port)
 {
-    std::lock_guard lock(theApp.m_PortTableLock);
-    const int slot = theApp.FindPortSlot(port);
-    if (slot < 0)
-        return;
-    // Closed through the port itself; the slot is freed whole, its automatic mark included,
-    // so a later automatic opening does not count it as still open.
-    port->DisconnectPort();
-    --theApp.m_nOpenPorts;
-    theApp.m_nPortCodes[slot] = 0;
-    theApp.m_pPorts[slot] = nullptr;
-    theApp.m_bAutoOpened[slot] = false;
+    {
+        std::lock_guard lock(theApp.m_PortTableLock);
+        const int slot = theApp.FindPortSlot(port);
+        if (slot < 0)
+            return;
+        // The slot is freed whole, its automatic mark included, so that a later automatic
+        // opening does not count the port as still open.
+        port->DisconnectPort();
+        --theApp.m_nOpenPorts;
+        theApp.m_nPortCodes[slot] = 0;
+        theApp.m_pPorts[slot] = nullptr;
+        theApp.m_bAutoOpened[slot] = false;
+    }
+    // The broadcast's lock comes before the port table's, so the refresh runs outside it.
     if (PortTableObserver* observer = GetPortTableObserver())
         observer->RefreshCurrentBroadcastPorts();
     m_bNoDialtone = false;
@@ -101,11 +108,21 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->setAccepted(m_bShutDown);
         return;
     }
+    if (g_pCurrentBroadcast.load()
+        && MessageBox::Show(this,
+               QStringLiteral("Broadcasting is still in progress.\nAre you sure you want to exit the "
+                              "application?"),
+               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
     if (!CloseAllDocuments()) {
         event->ignore();
         return;
     }
     theApp.m_bClosing = true;
+    theApp.OnStopBroadcast();
     if (theApp.m_hStopEvent)
         theApp.m_hStopEvent->set();
     WaitForWorkerThreads();
@@ -125,8 +142,10 @@ void CMainFrame::OnDestroy()
     StoreWindowPlacement(m_rcWindow);
     delete theApp.m_pTroubleshootingDlg;
     theApp.m_pTroubleshootingDlg = nullptr;
+    FreeQueuedBroadcasts();
     CalyxReleaseDriver(1);
     KillFaxMessage(this);
     // The lock goes last: a second instance must not open ports this one still holds.
+    RemoveFrameHosts();
     ReleaseInstanceLock(&theApp.m_hInstanceMutex);
 }

@@ -111,6 +111,23 @@ CMainFrame* StartProgram()
     return MainFrame();
 }
 
+// Every test process ends the program the way the operator does, so its worker threads end.
+class ProgramEnvironment : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        CMainFrame* frame = MainFrame();
+        if (!frame)
+            return;
+        bool finished = false;
+        QObject::connect(frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
+        frame->close();
+        EXPECT_TRUE(finished);
+        QApplication::processEvents();
+    }
+};
+const testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ProgramEnvironment);
+
 class MainFrameTest : public testing::Test {
 protected:
     void SetUp() override
