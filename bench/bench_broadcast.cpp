@@ -134,7 +134,9 @@ void BM_Broadcast100k(benchmark::State& state)
         const std::time_t started = clock.now;
         const std::string logPath = b->m_strLogFile;
 
-        std::vector<double> freeTicks, busyTicks, results;
+        std::vector<double> freeTicks, busyTicks, results, idleTicks;
+        long long faxesStarted = 0;
+        double startingTickMs = 0;
         long long logBytes = 0;
         ino_t lastInode = 0;
         bool busyRuleOn = true;
@@ -145,10 +147,20 @@ void BM_Broadcast100k(benchmark::State& state)
                 set("Simulator", "Busy", "");
                 busyRuleOn = false;
             }
+            CBroadcast* current = g_pCurrentBroadcast.load();
+            const int inProgressBefore = current ? current->m_nInProgress : 0;
             auto t0 = Steady::now();
             SchedulerTick();
-            freeTicks.push_back(Ms(Steady::now() - t0));
-            CBroadcast* current = g_pCurrentBroadcast.load();
+            const double tickMs = Ms(Steady::now() - t0);
+            freeTicks.push_back(tickMs);
+            current = g_pCurrentBroadcast.load();
+            const int started = current ? current->m_nInProgress - inProgressBefore : 0;
+            if (started > 0) {
+                faxesStarted += started;
+                startingTickMs += tickMs;
+            } else {
+                idleTicks.push_back(tickMs);
+            }
             if (current && current->m_nInProgress >= current->m_nPorts) {
                 t0 = Steady::now();
                 SchedulerTick();
@@ -181,6 +193,10 @@ void BM_Broadcast100k(benchmark::State& state)
         state.counters["tick_free_max_ms"] = Percentile(freeTicks, 1.0);
         state.counters["tick_free_max_at"]
             = static_cast<double>(std::max_element(freeTicks.begin(), freeTicks.end()) - freeTicks.begin());
+        state.counters["tick_nostart_p50_ms"] = Percentile(idleTicks, 0.5);
+        state.counters["tick_nostart_max_ms"] = Percentile(idleTicks, 1.0);
+        state.counters["tick_ms_per_fax_started"]
+            = faxesStarted ? startingTickMs / static_cast<double>(faxesStarted) : 0;
         state.counters["tick_busy_p50_ms"] = Percentile(busyTicks, 0.5);
         state.counters["tick_busy_max_ms"] = Percentile(busyTicks, 1.0);
         state.counters["result_p50_ms"] = Percentile(results, 0.5);

@@ -26,6 +26,25 @@ public:
     void Sleep(std::chrono::milliseconds) override { }
 };
 
+// Records the counts a statistics document receives, by PortTable slot.
+class RecordingStatistics final : public PortStatisticsSink {
+public:
+    std::vector<int> succeeded, failed, slots;
+    int portCount = -1;
+    void ShowFrame(bool) override { }
+    void SetPortSlot(int position, int slot) override
+    {
+        if (position == 0)
+            slots.clear();
+        slots.push_back(slot);
+    }
+    void SetPortCount(int count) override { portCount = count; }
+    void CountSucceeded(int slot) override { succeeded.push_back(slot); }
+    void CountFailed(int slot) override { failed.push_back(slot); }
+    void SetStartTime(std::time_t) override { }
+    void SetTotalFaxes(int) override { }
+};
+
 // Records what the engine would show in windows.
 class RecordingHost final : public BroadcastHost {
 public:
@@ -33,7 +52,8 @@ public:
     std::vector<int> progress;
     bool StopEmailTimer() override { return false; }
     bool RestartEmailTimer() override { return true; }
-    PortStatisticsSink* OpenPortStatistics() override { return nullptr; }
+    PortStatisticsSink* OpenPortStatistics() override { return statistics; }
+    PortStatisticsSink* statistics = nullptr;
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowReloadProgress() override { progress.clear(); }
     void SetReloadProgress(int percent) override { progress.push_back(percent); }

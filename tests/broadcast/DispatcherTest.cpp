@@ -329,3 +329,33 @@ TEST_F(DispatcherTest, AFailedSendSpendsOneAttemptAndReopensTheModemPort)
 }
 
 } // namespace
+
+namespace {
+
+// The port list is rebuilt when a port closes; the rest time and the counts stay with the port.
+TEST_F(DispatcherTest, StatisticsAndRestTimesFollowThePortSlotNotTheListPosition)
+{
+    RecordingStatistics stats;
+    host.statistics = &stats;
+    OpenPorts(3);
+    SetOutcome("Busy", "5550001");
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    Start(b);
+    EXPECT_EQ(stats.slots, (std::vector<int> { 0, 1, 2 }));
+    ASSERT_EQ(CalyxClosePort(theApp.m_pPorts[0]), 0);
+    theApp.m_pPorts[0] = nullptr;
+    b->RefreshPorts();
+    EXPECT_EQ(stats.slots, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(stats.portCount, 2);
+    SchedulerTick();
+    SettleResults();
+    EXPECT_EQ(stats.succeeded, (std::vector<int> { 1 }));
+    EXPECT_EQ(stats.failed, (std::vector<int> { 2 }));
+    EXPECT_EQ(b->m_tPortLastDone[1], clock.now);
+    EXPECT_EQ(b->m_tPortLastDone[2], clock.now);
+    EXPECT_EQ(b->m_tPortLastDone[0], 0);
+    b->m_pStatDoc = nullptr;
+    host.statistics = nullptr;
+}
+
+} // namespace
