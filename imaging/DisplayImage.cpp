@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -65,14 +66,21 @@ namespace {
 // Box reduction: every source pixel adds to the one target pixel it falls in, and each target
 // pixel is the mean of its box. One pass over the source; thin strokes become grey. Large
 // pages are reduced in bands of target rows on several threads (each band reads its own rows).
-void BoxReduceRows(const QImage& source, QImage& target, const std::vector<int>& column,
+struct TargetRows {
+    uchar* bits; // taken once: QImage::scanLine() on several threads would race on its detach count
+    qsizetype bytesPerLine;
+    int width;
+    int height;
+};
+
+void BoxReduceRows(const QImage& source, const TargetRows& target, const std::vector<int>& column,
     const std::vector<std::uint32_t>& perColumn, int firstRow, int endRow)
 {
     const int channels = source.depth() / 8; // Grayscale8 1, RGB888 3, RGB32 4
     const int sw = source.width();
     const int sh = source.height();
-    const int tw = target.width();
-    const int th = target.height();
+    const int tw = target.width;
+    const int th = target.height;
     std::vector<std::uint32_t> sums(std::size_t(tw) * std::size_t(channels));
     int sy = int(std::int64_t(firstRow) * sh / th);
     for (int ty = firstRow; ty < endRow; ++ty) {
@@ -88,7 +96,7 @@ void BoxReduceRows(const QImage& source, QImage& target, const std::vector<int>&
                 in += channels;
             }
         }
-        uchar* out = target.scanLine(ty);
+        uchar* out = target.bits + ty * target.bytesPerLine;
         for (int tx = 0; tx < tw; ++tx) {
             const std::uint32_t count = std::max<std::uint32_t>(perColumn[std::size_t(tx)] * std::uint32_t(rows), 1);
             for (int c = 0; c < channels; ++c)
@@ -109,15 +117,21 @@ QImage BoxReduced(const QImage& source, QSize size)
         column[std::size_t(x)] = int(std::int64_t(x) * size.width() / sw);
         ++perColumn[std::size_t(column[std::size_t(x)])];
     }
-    target.detach(); // every band writes into the one shared buffer
+    const TargetRows rows { target.bits(), target.bytesPerLine(), size.width(), size.height() };
     const std::int64_t pixels = std::int64_t(sw) * source.height();
     const int bands = pixels < (1 << 20) ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> workers;
     for (int b = 1; b < bands; ++b) {
-        workers.emplace_back(BoxReduceRows, std::cref(source), std::ref(target), std::cref(column),
-            std::cref(perColumn), size.height() * b / bands, size.height() * (b + 1) / bands);
+        const int first = size.height() * b / bands;
+        const int end = size.height() * (b + 1) / bands;
+        try {
+            workers.emplace_back(
+                BoxReduceRows, std::cref(source), std::cref(rows), std::cref(column), std::cref(perColumn), first, end);
+        } catch (const std::system_error&) {
+            BoxReduceRows(source, rows, column, perColumn, first, end); // no thread to spare: do it here
+        }
     }
-    BoxReduceRows(source, target, column, perColumn, 0, size.height() / bands);
+    BoxReduceRows(source, rows, column, perColumn, 0, size.height() / bands);
     for (std::thread& worker : workers)
         worker.join();
     return target;
