@@ -30,7 +30,10 @@ CpPageView::CpPageView(CpWindow* window)
 
 void CpPageView::SetMinimumPageSize(QSize size)
 {
-    m_minimumPage = size.expandedTo(QSize(50, 50));
+    size = size.expandedTo(QSize(50, 50));
+    if (size == m_minimumPage && minimumSize() == size + QSize(2 * kMargin, 2 * kMargin))
+        return;
+    m_minimumPage = size;
     setMinimumSize(m_minimumPage + QSize(2 * kMargin, 2 * kMargin));
     update();
 }
