@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -20,8 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tiffio.h>
 
+#include "broadcast/BroadcastQueue.h"
+#include "broadcast/CBroadcast.h"
 #include "outside/platform/IniFile.h"
+#include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/SettingsStore.h"
@@ -40,7 +46,13 @@ const char* const kStarterFiles[] = { "AssignList.dbf", "AssignList.mdx", "FaxLi
     "MASTERREMOVELIST.dbf", "MASTERREMOVELIST.mdx", "RmvLists.dbf", "RmvLists.mdx" };
 
 // The tests open small pictures: the fax-width and resolution warnings are switched off.
-const std::string kSeed = "[Fax]\r\nMaximum Number Of COM Ports=6\r\n[Startup]\r\nGetting Started=1\r\n"
+// COM1-COM4 are simulated lines opened automatically around the clock; every event is logged.
+const std::string kSeed = "[Fax]\r\nMaximum Number Of COM Ports=6\r\nNumber Of Auto Ports=4\r\n"
+                          "[Auto Ports]\r\nPORTNAME0=COM1\r\nPORTNAME1=COM2\r\nPORTNAME2=COM3\r\nPORTNAME3=COM4\r\n"
+                          "[Simulator]\r\nLines=4\r\nDialSeconds=0\r\nSecondsPerPage=0\r\n"
+                          "[Port Scheduling]\r\nWholeWeekdays=1\r\nWholeWeekends=1\r\n"
+                          "[Troubleshoot]\r\nType=2\r\n"
+                          "[Startup]\r\nGetting Started=1\r\n"
                           "[Methods_Settings]\r\nCheck_Size=0\r\nCheck_DPI=0\r\n";
 
 std::string FileText(const std::string& path)
@@ -73,6 +85,65 @@ std::string MakePicture(const std::string& name)
 int DocumentCount()
 {
     return int(MainFrame()->MdiArea()->subWindowList().size());
+}
+
+// A one-page bilevel document for a broadcast.
+void WriteFaxPage(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const uint32_t width = 1728, height = 16;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<unsigned char> row(width / 8, 0x0F);
+    for (uint32_t y = 0; y < height; ++y)
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    TIFFClose(tif);
+}
+
+// A broadcast to the given numbers, queued and current as the setup dialog leaves it.
+CBroadcast* StartBroadcast(const std::vector<std::string>& numbers, std::time_t start)
+{
+    auto* b = new CBroadcast;
+    b->m_tStart = start;
+    b->m_nAttempts = 1;
+    b->MakeFolders();
+    b->SetFileNames();
+    b->AllocateRecipients(int(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        b->ResetRecipient(int(i));
+        SetRecipientField(b->m_pRecipients[i].szName, ("Name" + std::to_string(i)).c_str());
+        SetRecipientField(b->m_pRecipients[i].szFaxNumber, numbers[i].c_str());
+        SetRecipientField(b->m_pRecipients[i].szOriginalNumber, numbers[i].c_str());
+    }
+    WriteFaxPage(b->m_szDocPagesTif);
+    b->m_nDocPages = 1;
+    b->m_FaxParam.totalPages = 1;
+    b->m_nMaxSendTime = 600;
+    b->WriteBroadcastLog();
+    b->RefreshPorts();
+    b->SaveOriginalLog();
+    EXPECT_TRUE(EnqueueBroadcast(b));
+    theApp.SaveBroadcastEntry(b);
+    MakeFirstQueuedCurrent();
+    return b;
+}
+
+QStringList TroubleshootingLines()
+{
+    QStringList lines;
+    auto* list = theApp.m_pTroubleshootingDlg->findChild<QListWidget*>("linesListWidget");
+    for (int i = 0; list && i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
 }
 
 // Starts the program in this test process: its folders in the test's temporary home, the
@@ -117,7 +188,7 @@ public:
     void TearDown() override
     {
         CMainFrame* frame = MainFrame();
-        if (!frame)
+        if (!frame || theApp.m_bClosing)
             return;
         bool finished = false;
         QObject::connect(frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
@@ -158,7 +229,7 @@ TEST_F(MainFrameTest, StartUpMakesTheFoldersSeedsTheIniAndCopiesTheStarterDataba
     }
     EXPECT_EQ(g_szProgramFolder, program);
     EXPECT_EQ(theApp.m_nUntitledCount, 1);
-    EXPECT_EQ(theApp.m_nTroubleshootType, 1);
+    EXPECT_EQ(theApp.m_nTroubleshootType, 2);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(m_frame->isMaximized()) << "no stored place: maximized";
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
@@ -347,11 +418,78 @@ TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
     m_frame->SetEmailPoll(nullptr);
 }
 
-TEST_F(MainFrameTest, GrabOfTheMainWindowIsSavedForALook)
+TEST_F(MainFrameTest, AutomaticPortsOpenOnTheSimulatedLines)
 {
-    m_frame->UpdateCommandStates();
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_NE(theApp.m_pPorts[slot], nullptr) << slot;
+    EXPECT_TRUE(CMainFrame::AnyPortReady(true, true));
+    // The progress window went away after the last port.
+    QTRY_VERIFY_WITH_TIMEOUT(m_frame->OpeningPortsDialog() == nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("COM4:").size() > 0, 5000);
+}
+
+TEST_F(MainFrameTest, FaxResultsReachTheBroadcastAndTheTroubleshootingWindow)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    CBroadcast* b = StartBroadcast({ "5550101", "5550102" }, std::time(nullptr) - 1);
+    // The scheduler dispatches, the simulated lines send, and END OF FAX SEND comes back to the
+    // main window, which hands it to the result handler; the finished broadcast leaves the queue.
+    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 20000);
+    (void)b; // deleted by the engine when it finished
+    const std::string success = TestTempRoot() + "/data/Sendwell/Broadcasts";
+    int successLines = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(success))
+        if (entry.path().filename() == "success.log") {
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);)
+                ++successLines;
+        }
+    EXPECT_EQ(successLines, 2) << "both recipients were marked done by their results";
+    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("Operation in progress: END OF FAX SEND").size() >= 2, 5000);
+    EXPECT_GE(TroubleshootingLines().filter("Operation in progress: DIAL").size(), 2);
+}
+
+TEST_F(MainFrameTest, ClosingDuringABroadcastAsksAndNoKeepsItRunning)
+{
+    StartBroadcast({ "5550199" }, std::time(nullptr) + 3600);
+    ASSERT_NE(g_pCurrentBroadcast.load(), nullptr);
+    MessageBox::QueueAnswer(QMessageBox::No);
+    m_frame->close();
+    EXPECT_EQ(MessageBox::TakeShownTexts(),
+        QStringList { "Broadcasting is still in progress.\nAre you sure you want to exit the application?" });
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_FALSE(theApp.m_bClosing);
+    EXPECT_TRUE(theApp.m_schedulerThread.joinable());
+    ASSERT_TRUE(theApp.m_hStopEvent);
+    EXPECT_FALSE(theApp.m_hStopEvent->isSet());
+    EXPECT_NE(g_pCurrentBroadcast.load(), nullptr) << "the broadcast runs on";
+
+    // Yes stops the broadcast before the threads end.
+    bool finished = false;
+    QObject::connect(m_frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    m_frame->close();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_FALSE(theApp.m_schedulerThread.joinable());
+    EXPECT_FALSE(theApp.m_watchdogThread.joinable());
+}
+
+TEST_F(MainFrameTest, GrabOfTheMainWindowWithTheTroubleshootingWindowIsSavedForALook)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    m_frame->RunCommand(cmd::Troubleshooting);
+    CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
+    ASSERT_TRUE(log->isVisible());
+    EXPECT_TRUE(m_frame->Action(cmd::Troubleshooting)->isChecked());
     QApplication::processEvents();
-    const QImage shot = m_frame->grab().toImage();
+    QImage shot = m_frame->grab().toImage();
+    {
+        // The troubleshooting window is a window of its own: painted in where it stands.
+        QPainter painter(&shot);
+        painter.drawImage(log->frameGeometry().topLeft() - m_frame->frameGeometry().topLeft(), log->grab().toImage());
+    }
     const QString path = QStringLiteral(SENDWELL_TEST_OUTPUT_DIR) + QStringLiteral("/sendwell-main-window.png");
     ASSERT_TRUE(shot.save(path));
     EXPECT_GT(shot.width(), 400);
@@ -360,6 +498,12 @@ TEST_F(MainFrameTest, GrabOfTheMainWindowIsSavedForALook)
     EXPECT_TRUE(m_frame->statusBar()->isVisible());
     EXPECT_GT(m_frame->MainToolBar()->geometry().top(), m_frame->menuBar()->geometry().top());
     EXPECT_GT(m_frame->statusBar()->geometry().top(), m_frame->MdiArea()->geometry().top());
+    EXPECT_FALSE(TroubleshootingLines().isEmpty());
+
+    // Close hides it and clears the flag.
+    QTest::mouseClick(log->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_FALSE(theApp.m_bTroubleshootingVisible);
 }
 
 TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
