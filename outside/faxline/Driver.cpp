@@ -33,8 +33,8 @@ struct Driver {
     std::map<std::string, TCCommPure*> openByName; // upper-case name
     std::map<TCFaxNormal*, std::shared_ptr<TCFaxNormal>> faxes;
     int nextPortId = 1;
-    std::unique_ptr<PortBackend> deviceBackend;
-    SimBackend simBackend;
+    std::shared_ptr<PortBackend> deviceBackend;
+    std::shared_ptr<PortBackend> simBackend = std::make_shared<SimBackend>();
 
     std::mutex targetMutex; // held while a target is called, so KillFaxMessage waits for it
     CalyxNotifyTarget* target = nullptr;
@@ -94,13 +94,16 @@ void WriteDebugLine(const std::string& file, int code, const void* object)
     }
 }
 
-PortBackend* BackendFor(const PortMapping& mapping)
+// The back end of a mapping. It is called without the driver's lock held: a modem may take
+// seconds to answer, and the other ports must not wait for it.
+std::shared_ptr<PortBackend> BackendFor(const PortMapping& mapping)
 {
     Driver& d = TheDriver();
+    std::lock_guard lock(d.mutex);
     if (mapping.kind == PortKind::Simulated)
-        return &d.simBackend;
+        return d.simBackend;
     if (mapping.kind == PortKind::Device)
-        return d.deviceBackend.get();
+        return d.deviceBackend;
     return nullptr;
 }
 
@@ -278,8 +281,7 @@ int DetectDialTone(const char* name)
     if (!name || GetPortID(name))
         return -1;
     const PortMapping mapping = MapPortName(name);
-    std::lock_guard lock(TheDriver().mutex);
-    PortBackend* backend = BackendFor(mapping);
+    const auto backend = BackendFor(mapping);
     if (!backend)
         // A device with no driver installed may be a modem, but none can be heard on it.
         return mapping.kind == PortKind::Device ? 0 : -1;
@@ -293,8 +295,7 @@ int FaxModemTest(const char* name, PortTestInfo* info)
     if (GetPortID(name))
         return FAXERR_PORT_IN_USE;
     const PortMapping mapping = MapPortName(name);
-    std::lock_guard lock(TheDriver().mutex);
-    PortBackend* backend = BackendFor(mapping);
+    const auto backend = BackendFor(mapping);
     return backend ? backend->FaxModemTest({ name, mapping.device }, info) : FAXERR_MODEM_TEST_FAILED;
 }
 
@@ -313,12 +314,9 @@ TCCommPure* ConnectPortExt(const char* name, const char* modelSection, const cha
         return nullptr;
     const PortMapping mapping = MapPortName(name);
     std::unique_ptr<FaxLine> line;
-    {
-        std::lock_guard lock(TheDriver().mutex);
-        PortBackend* backend = BackendFor(mapping);
+    if (const auto backend = BackendFor(mapping)) {
         int error = 0;
-        if (backend)
-            line = backend->Open({ name, mapping.device }, &error);
+        line = backend->Open({ name, mapping.device }, &error);
     }
     return line ? PortRegistry::Add(name, BOARD_COM, std::move(line), options) : nullptr;
 }
