@@ -50,7 +50,12 @@ std::string TemporarySiblingPath(const std::string& path)
 
 bool ReplaceWithTemporary(const std::string& temporary, const std::string& path)
 {
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    // The new file's bytes reach the disk before its name replaces the old file.
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return Fail(ImagingError::CannotWrite, "Cannot replace the file " + path);
     }
@@ -72,7 +77,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
             break;
         done += std::size_t(n);
     }
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    const bool written = done == bytes.size();
     if (::close(fd) != 0 || !written) {
         std::remove(temporary.c_str());
         return Fail(ImagingError::CannotWrite, "Cannot write the file " + path);

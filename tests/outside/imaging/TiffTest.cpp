@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -264,4 +265,22 @@ TEST(Tiff, VersionTextsFitTheirField)
     for (auto c : { ImagingComponent::ImageOperations, ImagingComponent::Tiff, ImagingComponent::Tga,
              ImagingComponent::Gif, ImagingComponent::Pcx })
         EXPECT_LE(GetComponentVersion(c).size(), 20u);
+}
+
+// A refused or failed write leaves the old file exactly as it was and no temporary file behind.
+TEST(Tiff, FailedWritesLeaveTheOldFileAlone)
+{
+    const std::string folder = TempPath("keep");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/doc.tif";
+    ASSERT_TRUE(TiffAppendPage(path, MakeBilevelPage(), TiffCompression::Group4));
+    ASSERT_TRUE(TiffAppendPage(path, MakeBilevelPage(), TiffCompression::Group4));
+    const std::string before = FileBytes(path);
+    EXPECT_FALSE(TiffWritePage(path, MakeGreyPage(), TiffCompression::Group4, FillOrder::MsbFirst, 0));
+    EXPECT_FALSE(TiffAppendPage(path, MakeColourPage(), TiffCompression::Group3));
+    EXPECT_FALSE(TiffWritePage(path, PageImage(), TiffCompression::None, FillOrder::MsbFirst, 1));
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_FALSE(TiffAppendPage(folder + "/no/such/folder/x.tif", MakeBilevelPage(), TiffCompression::Group4));
+    EXPECT_NE(GetLastError(), 0);
 }
