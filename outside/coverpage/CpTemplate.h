@@ -20,8 +20,8 @@ constexpr int kMaxTextChars = 4095; // a filler buffer holds 4,096 bytes with it
 constexpr int kMaxObjects = 2000;
 constexpr qint64 kMaxFileBytes = qint64(32) << 20;
 constexpr int kMaxPictureSide = 8000;
-constexpr int kMinPageSide = 100;
-constexpr int kMaxPageSide = 5000;
+constexpr int kMinPageSide = 300; // 3 inches
+constexpr int kMaxPageSide = 2000; // 20 inches: every raster of such a page fits in memory
 
 struct CpFont {
     QString family = QStringLiteral("DejaVu Sans");

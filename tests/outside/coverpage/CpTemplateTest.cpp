@@ -6,6 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <random>
+
+#include "outside/coverpage/CpRender.h"
 
 #include "outside/coverpage/CpTemplate.h"
 #include "tests/outside/coverpage/CpTestTemplates.h"
@@ -102,6 +105,9 @@ TEST(CpTemplate, RefusesDamagedAndHostileFiles)
     QJsonObject hugePage = good;
     hugePage.insert(
         QLatin1String("page"), QJsonObject { { QLatin1String("width"), 100000 }, { QLatin1String("height"), 1100 } });
+    QJsonObject narrowPage = good;
+    narrowPage.insert(
+        QLatin1String("page"), QJsonObject { { QLatin1String("width"), 100 }, { QLatin1String("height"), 2000 } });
     QJsonObject manyObjects = good;
     QJsonArray many;
     for (int i = 0; i < kMaxObjects + 1; ++i)
@@ -172,4 +178,40 @@ TEST(CpTemplate, FieldNamesByCode)
     EXPECT_EQ(FieldName(18), QStringLiteral("To Zip"));
     EXPECT_TRUE(FieldName(0).isEmpty());
     EXPECT_TRUE(FieldName(19).isEmpty());
+}
+
+TEST(CpTemplate, DamagedCopiesOfATemplateNeverCrashTheReaderOrTheRenderer)
+{
+    const QByteArray good = SerializeTemplate(MakeSampleTemplate());
+    std::mt19937 random(20261221);
+    int accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = good;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(random() % quint32(bytes.size()));
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = char(random() % 256);
+                break;
+            case 1:
+                bytes.remove(at, 1 + qsizetype(random() % 8));
+                break;
+            default:
+                bytes.insert(at, "9999999");
+                break;
+            }
+        }
+        CpTemplate out;
+        if (!ParseTemplate(bytes, out, nullptr))
+            continue;
+        ++accepted;
+        for (const CpObject& obj : out.objects)
+            ASSERT_TRUE(
+                QRect(0, 0, out.pageWidth, out.pageHeight).contains(obj.rect) || obj.type == CpObjectType::Line);
+        CpRaster raster;
+        ASSERT_TRUE(RasterFor(out, 0, 0, raster));
+        EXPECT_FALSE(RenderPage(out, raster).IsNull());
+    }
+    EXPECT_LT(accepted, 400) << "most damage is refused";
 }
