@@ -1,6 +1,5 @@
 #include "outside/faxline/modem/ClassOneBackend.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -12,11 +11,11 @@
 #include "outside/faxline/HeaderBand.h"
 #include "outside/faxline/modem/AtChannel.h"
 #include "outside/faxline/modem/ClassOneCall.h"
+#include "outside/faxline/modem/ModelFiles.h"
 #include "outside/faxline/modem/ModemLog.h"
 #include "outside/faxline/modem/PageTiff.h"
 #include "outside/faxline/modem/SerialLine.h"
 #include "outside/platform/IniFile.h"
-#include "shell/CBroadcastApp.h"
 
 extern "C" {
 #include <spandsp.h>
@@ -228,17 +227,6 @@ std::string ModemDialString(const std::string& number)
             out.push_back(c);
     }
     return out;
-}
-
-std::string ModelFilePath(const std::string& file)
-{
-    if (file.empty() || file.front() == '/')
-        return file;
-    struct stat st { };
-    const std::string user = g_szDataFolder + "/" + file;
-    if (!g_szDataFolder.empty() && ::stat(user.c_str(), &st) == 0)
-        return user;
-    return g_szProgramFolder.empty() ? file : g_szProgramFolder + "/" + file;
 }
 
 int ClassOneBackend::DetectDialTone(const PortTarget& target)

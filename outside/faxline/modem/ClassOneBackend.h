@@ -16,7 +16,3 @@ public:
 // The dial string as the modem takes it: "##" (how the program passes "#") back to "#",
 // digits, "*", "#" and "," (a pause) kept, blanks, dashes and brackets dropped.
 std::string ModemDialString(const std::string& number);
-
-// The model file's path: a bare name ("calyx1.ini") is the user's copy when there is one,
-// otherwise the program folder's.
-std::string ModelFilePath(const std::string& file);
