@@ -7,6 +7,7 @@
 #include "broadcast/BroadcastClock.h"
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastLogWriter.h"
+#include "broadcast/FaxHeader.h"
 #include "shell/SettingsStore.h"
 
 BroadcastPersonalisation g_personalisation;
@@ -138,8 +139,7 @@ void CBroadcast::ResetRecipient(int n)
 
 void CBroadcast::ExpandHeaderMacros(int i)
 {
-    if (g_personalisation.expandHeaderMacros)
-        g_personalisation.expandHeaderMacros(*this, i);
+    ExpandRecipientHeader(*this, i);
 }
 
 int CBroadcast::FillCoverPage(int i, int faxFormat)

@@ -20,12 +20,13 @@ class BroadcastLogWriter;
 class CBroadcast;
 class PortStatisticsSink;
 
-// Per-recipient work supplied by the personalisation code: the header macros, the cover
-// page filler and the phone-book test's wrong-number log. A missing one is left out.
+// Per-recipient work supplied by the cover page filler and the phone-book test. A missing one
+// is left out (no cover page rendered: its loading then fails; no wrong-number log).
 struct BroadcastPersonalisation {
-    void (*expandHeaderMacros)(CBroadcast& b, int recipient) = nullptr;
     int (*fillCoverPage)(CBroadcast& b, int recipient, int faxFormat) = nullptr;
     void (*writeWrongNumbers)(CBroadcast& b, int recipient) = nullptr;
+    // The string dialled for a recipient's stored number (the calling card joins it only here).
+    std::string (*dialString)(const char* storedNumber) = nullptr;
 };
 extern BroadcastPersonalisation g_personalisation;
 
@@ -117,7 +118,7 @@ public:
     // The end time has passed: every attempt left is spent (in memory only).
     void SpendAllAttempts();
 
-    // Personalisation (left out when none is supplied).
+    // The recipient's header lines; the cover page (left out when no filler is supplied).
     void ExpandHeaderMacros(int i);
     int FillCoverPage(int i, int faxFormat);
 

@@ -67,10 +67,12 @@ TCCommPure* CBroadcast::NextFreePort()
 TCFaxNormal* CBroadcast::CreateFax(int i)
 {
     const BroadcastRecipient& r = m_pRecipients[i];
-    SetRecipientField(m_FaxParam.dialNumber, r.szFaxNumber);
+    // The calling-card sequence exists only in the dial string; the display number never holds it.
+    const std::string dial = g_personalisation.dialString ? g_personalisation.dialString(r.szFaxNumber) : r.szFaxNumber;
+    SetRecipientField(m_FaxParam.dialNumber, dial.c_str());
     SetRecipientField(m_FaxParam.displayNumber, r.szFaxNumber);
     TCFaxNormal* fax = CreateSendFax(m_bColour ? 'C' : 'N', &m_FaxParam);
-    if (fax && !m_bColour && m_bHeader && g_personalisation.expandHeaderMacros) {
+    if (fax && !m_bColour && m_bHeader) {
         ExpandHeaderMacros(i);
         SetFaxHeader(fax, &m_Header);
     }

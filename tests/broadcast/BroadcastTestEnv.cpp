@@ -1,6 +1,7 @@
 #include "tests/broadcast/BroadcastTestEnv.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -74,7 +75,7 @@ CBroadcast* BroadcastTest::MakeBroadcast(int recipients, std::time_t start)
     return b;
 }
 
-void BroadcastTest::WriteDocumentPage(CBroadcast* b) const
+void BroadcastTest::WriteDocumentPage(CBroadcast* b, bool blank) const
 {
     TIFF* tif = TIFFOpen(b->m_szDocPagesTif.c_str(), "w");
     ASSERT_NE(tif, nullptr);
@@ -91,9 +92,27 @@ void BroadcastTest::WriteDocumentPage(CBroadcast* b) const
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     std::vector<unsigned char> row(width / 8, 0);
     for (uint32_t y = 0; y < height; ++y) {
-        row[y % row.size()] = 0xFF;
+        if (!blank)
+            row[y % row.size()] = 0xFF;
         TIFFWriteScanline(tif, row.data(), y, 0);
     }
     TIFFClose(tif);
     b->m_nDocPages = 1;
+}
+
+int BroadcastTest::BlackPixelsInTopRows(const std::string& tiffPath, int rows)
+{
+    TIFF* tif = TIFFOpen(tiffPath.c_str(), "r");
+    if (!tif)
+        return -1;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
+    int black = 0;
+    if (TIFFReadRGBAImageOriented(tif, width, height, rgba.data(), ORIENTATION_TOPLEFT, 0))
+        for (size_t i = 0; i < static_cast<size_t>(width) * std::min<uint32_t>(height, rows); ++i)
+            black += TIFFGetR(rgba[i]) < 128 ? 1 : 0;
+    TIFFClose(tif);
+    return black;
 }

@@ -84,7 +84,9 @@ protected:
     // A queued-to-be broadcast with a folder and n recipients named "Name<i>", numbers "555000<i>".
     CBroadcast* MakeBroadcast(int recipients, std::time_t start);
     // A one-page bilevel docpages.tif in the broadcast's folder, and the page count set.
-    void WriteDocumentPage(CBroadcast* b) const;
+    void WriteDocumentPage(CBroadcast* b, bool blank = false) const;
+    // Black pixels in the first rows of the first page of a received fax.
+    static int BlackPixelsInTopRows(const std::string& tiffPath, int rows);
 
     VirtualClock clock;
     RecordingHost host;

@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     Setting("Simulator", "SecondsPerPage", "0");
     Setting("Simulator", "Busy", "7$");
     Setting("Simulator", "NoAnswer", "8$");
+    Setting("Fax", "Header", "0"); // no GUI application here to draw the header band
     Setting("Port Scheduling", "WholeWeekdays", "1");
     Setting("Port Scheduling", "WholeWeekends", "1");
     theApp.LoadPortSchedule();

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>

@@ -13,6 +13,7 @@ void SimLineTest::SetUp()
     SetIni("Simulator", "Lines", "8");
     SetIni("Simulator", "DialSeconds", "0");
     SetIni("Simulator", "SecondsPerPage", "0");
+    SetIni("Fax", "Header", "0"); // the header band needs a GUI application (see HeaderOnLineTest)
     SetIni("Port Scheduling", "WholeWeekdays", "1");
     SetIni("Port Scheduling", "WholeWeekends", "1");
     theApp.LoadPortSchedule();
