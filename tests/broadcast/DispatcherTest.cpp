@@ -50,7 +50,9 @@ TEST_F(DispatcherTest, BusyBusySuccessSpendsTwoAttemptsTheIntervalApart)
     ASSERT_TRUE(TickUntil([&] { return b->m_pRecipients[0].nAttemptsLeft == 3; }, 5));
     starts.push_back(b->m_pRecipients[0].tLastStart);
     b->FlushBroadcastLog();
-    EXPECT_EQ(FirstLogLine(b), std::make_pair(std::string("3"), std::string("The remote station is BUSY")));
+    EXPECT_EQ(ReadFile(b->m_strLogFile),
+        "\"Name0\",\"Co\",\"5550000\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"The remote station is BUSY\",\"3\","
+        "\"555-0000\"\r\n");
 
     ASSERT_TRUE(TickUntil([&] { return b->m_pRecipients[0].nAttemptsLeft == 2; }, 400));
     starts.push_back(b->m_pRecipients[0].tLastStart);
@@ -60,11 +62,16 @@ TEST_F(DispatcherTest, BusyBusySuccessSpendsTwoAttemptsTheIntervalApart)
     EXPECT_EQ(FirstLogLine(b).first, "2");
 
     SetOutcome("Busy", "");
-    ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 400));
-    const std::string success = ReadFile(successLog);
-    EXPECT_EQ(std::count(success.begin(), success.end(), '\n'), 1);
-    EXPECT_EQ(success.rfind("\"Name0\",\"Co\",\"5550000\",\"", 0), 0u);
-    EXPECT_EQ(success.substr(success.size() - 6), ",\"0\"\r\n");
+    ASSERT_TRUE(TickUntil([&] { return b->m_pRecipients[0].bDone == 1; }, 400));
+    const std::time_t sentAt = b->m_pRecipients[0].tLastStart; // a zero-time fax: ends as it starts
+    EXPECT_GE(sentAt - starts[1], 300);
+    std::tm tm {};
+    gmtime_r(&sentAt, &tm); // the tests run in UTC
+    char when[64];
+    std::snprintf(when, sizeof when, "%d/%02d/%d   %d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,
+        tm.tm_hour, tm.tm_min, tm.tm_sec);
+    ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 5));
+    EXPECT_EQ(ReadFile(successLog), "\"Name0\",\"Co\",\"5550000\",\"" + std::string(when) + "\",\"0\"\r\n");
     EXPECT_EQ(ReadFile(folderOfB + "/broadcast.log"), "");
     EXPECT_EQ(ReadFile(folderOfB + "/Original.log"), originalLog);
     EXPECT_TRUE(LogHas("Stopping broadcasting."));
