@@ -19,6 +19,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+TCFaxNormal* MakeFaxOf(const std::string& pages, const char* number, int pageCount)
+{
+    TSFaxParam param;
+    param.totalPages = pageCount;
+    param.compression = 4;
+    std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", number);
+    TCFaxNormal* fax = CreateSendFax('N', &param);
+    for (int j = 0; j < pageCount; ++j)
+        EXPECT_EQ(SetFaxImagePage(fax, j, FAXIMG_TIFF_G4, pages.c_str(), j), 0);
+    return fax;
+}
+
 // The layer's own calls, as the program makes them, on COM1 mapped to the virtual modem.
 class ClassOnePort : public testing::Test {
 protected:
@@ -32,17 +44,7 @@ protected:
     }
     ~ClassOnePort() override { InstallDeviceBackend(nullptr); }
 
-    TCFaxNormal* MakeFax(const char* number, int pageCount)
-    {
-        TSFaxParam param;
-        param.totalPages = pageCount;
-        param.compression = 4;
-        std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", number);
-        TCFaxNormal* fax = CreateSendFax('N', &param);
-        for (int j = 0; j < pageCount; ++j)
-            EXPECT_EQ(SetFaxImagePage(fax, j, FAXIMG_TIFF_G4, pages.c_str(), j), 0);
-        return fax;
-    }
+    TCFaxNormal* MakeFax(const char* number, int pageCount) { return MakeFaxOf(pages, number, pageCount); }
 
     VirtualModem modem;
     FaxlineFixture env;
@@ -91,6 +93,47 @@ TEST_F(ClassOnePort, BusyNumberEndsWithItsStatus)
     fax->GetSessionParam(&session);
     EXPECT_EQ(session.terminationStatus, TS_BUSY);
     ClearFaxObj(fax);
+}
+
+// An abort from the program, and a modem pulled out during the call, both end the fax in
+// time with their status.
+TEST(ClassOnePortCalls, AbortAndUnplugDuringTheCall)
+{
+    struct Case {
+        const char* name;
+        bool unplug;
+        int status;
+    };
+    const Case cases[] = {
+        { "abort", false, TS_USER_ABORT },
+        { "unplugged", true, TS_NO_MODEM },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualModem own(TestTempRoot() + "/abort-received.tif");
+        FaxlineFixture line("Lines=0\n", "[Port Devices]\nCOM3=" + own.devicePath() + "\n");
+        InstallDeviceBackend(std::make_unique<ClassOneBackend>());
+        const std::string pages = line.folder + "/pages.tif";
+        WriteTestPages(pages, 2);
+        TCCommPure* port = ConnectPortExt("COM3", nullptr, nullptr);
+        ASSERT_NE(port, nullptr);
+        TCFaxNormal* fax = MakeFaxOf(pages, "5550103", 2);
+        ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+        ASSERT_TRUE(line.PumpUntilCount(CALYX_START_OF_FAX_SEND, 1, 30s));
+        line.PumpFor(2s); // into the training
+        const auto start = std::chrono::steady_clock::now();
+        if (c.unplug)
+            own.unplug();
+        else
+            ASSERT_EQ(CalyxAbortFax(port), 0);
+        ASSERT_TRUE(line.PumpUntilEnd(fax, 30s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+        TSSessionParameters session;
+        fax->GetSessionParam(&session);
+        EXPECT_EQ(session.terminationStatus, c.status);
+        ClearFaxObj(fax);
+        InstallDeviceBackend(nullptr);
+    }
 }
 
 TEST_F(ClassOnePort, PortWithoutAModemTerminates)
