@@ -219,6 +219,28 @@ void BM_Broadcast100k(benchmark::State& state)
 
 BENCHMARK(BM_Broadcast100k)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The fax layer's share of starting one fax: the fax object and its page, as the engine
+// assembles them for every recipient (no port, no engine code).
+void BM_FaxLayerAssembly(benchmark::State& state)
+{
+    char pattern[] = "/tmp/sendwell-bench-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    const std::string page = root + "/docpages.tif";
+    WritePage(page);
+    TSFaxParam param {};
+    param.totalPages = 1;
+    param.compression = 1;
+    std::snprintf(param.dialNumber, sizeof param.dialNumber, "5551234");
+    for (auto _ : state) {
+        TCFaxNormal* fax = CreateSendFax('N', &param);
+        benchmark::DoNotOptimize(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G3_1D, page.c_str(), 0));
+        ClearFaxObj(fax);
+    }
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+BENCHMARK(BM_FaxLayerAssembly)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
