@@ -65,16 +65,8 @@ TEST(ForeignFiles, FilesWrittenByGraphicsMagickAreRead)
         ASSERT_FALSE(page.IsNull()) << GetErrorText();
         ASSERT_EQ(page.Width(), 41);
         ASSERT_EQ(page.Height(), 27);
-        // GraphicsMagick's own decoding as raw RGB.
-        const std::string rgb = RunCommand("gm convert '" + path + "' -depth 8 rgb:- 2>/dev/null");
-        ASSERT_EQ(rgb.size(), std::size_t(41 * 27 * 3));
-        PageImage reference = PageImage::Create(41, 27, 24);
-        for (int y = 0; y < 27; ++y)
-            for (int x = 0; x < 41; ++x) {
-                const std::size_t i = (std::size_t(y) * 41 + std::size_t(x)) * 3;
-                reference.SetPixelColor(
-                    x, y, MakeRgb(std::uint8_t(rgb[i]), std::uint8_t(rgb[i + 1]), std::uint8_t(rgb[i + 2])));
-            }
+        const PageImage reference = GmDecode(path, 41, 27);
+        ASSERT_FALSE(reference.IsNull());
         EXPECT_LE(MaxColourDifference(page, reference), c.tolerance);
     }
 }

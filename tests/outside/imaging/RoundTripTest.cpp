@@ -123,6 +123,10 @@ TEST(RoundTrip, EveryFormatAndDepthItCanHold)
                     = f.detected == ImageFileFormat::Wmf ? "-density " + std::to_string(page.XDpi()) : "";
                 const std::string size = RunCommand("gm identify " + density + " -format '%w %h' '" + path + "' 2>&1");
                 EXPECT_EQ(size, std::to_string(page.Width()) + " " + std::to_string(page.Height()) + "\n");
+                // GraphicsMagick decodes the pixels we wrote (lossless formats).
+                if (f.tolerance[slot] == 0) {
+                    EXPECT_TRUE(SameColours(GmDecode(path, page.Width(), page.Height()), page));
+                }
             }
         }
     }

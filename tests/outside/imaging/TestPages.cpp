@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace imaging;
 
@@ -68,6 +69,17 @@ std::string RunCommand(const std::string& command)
         out.append(buffer, n);
     ::pclose(pipe);
     return out;
+}
+
+PageImage GmDecode(const std::string& path, int width, int height)
+{
+    const std::string rgb = RunCommand("gm convert '" + path + "[0]' -depth 8 rgb:- 2>/dev/null");
+    if (rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+        return {};
+    PageImage page = PageImage::Create(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(page.Row(y), rgb.data() + std::size_t(y) * std::size_t(width) * 3, std::size_t(width) * 3);
+    return page;
 }
 
 int MaxColourDifference(const PageImage& a, const PageImage& b)

@@ -18,6 +18,9 @@ std::string TempPath(const std::string& name);
 // Runs a shell command and returns what it printed on stdout.
 std::string RunCommand(const std::string& command);
 
+// GraphicsMagick's own decoding of the file's first page as a 24-bit page (null when it fails).
+imaging::PageImage GmDecode(const std::string& path, int width, int height);
+
 // Largest difference of any colour channel between the pages (sizes must match, else 999).
 int MaxColourDifference(const imaging::PageImage& a, const imaging::PageImage& b);
 
