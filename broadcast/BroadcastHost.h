@@ -20,7 +20,10 @@ public:
 // What the engine needs of the windows: the main frame's e-mail timer, the statistics
 // document, message boxes, the reload progress window, the wait cursor and the message
 // pump of the user-interface thread. The shell puts in its widget implementation; without
-// one the engine runs headless (no timer, no statistics, message boxes go to the log).
+// one the engine runs headless (no timer, no statistics, message boxes go to stderr).
+// The end of a broadcast runs on the scheduler thread: the e-mail timer restart, its message
+// box and the statistics calls may come from there, and the implementation re-posts them to
+// the user-interface thread.
 class BroadcastHost {
 public:
     virtual ~BroadcastHost() = default;

@@ -7,10 +7,12 @@
 #include "broadcast/BroadcastClock.h"
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastLogWriter.h"
+#include "broadcast/CoverPageFill.h"
 #include "broadcast/FaxHeader.h"
 #include "shell/SettingsStore.h"
 
-BroadcastPersonalisation g_personalisation;
+// The cover page filler is the library's own; the phone-book test sets its log when it runs.
+BroadcastPersonalisation g_personalisation { FillRecipientCoverPage, nullptr };
 
 namespace {
 

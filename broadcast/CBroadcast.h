@@ -20,8 +20,8 @@ class BroadcastLogWriter;
 class CBroadcast;
 class PortStatisticsSink;
 
-// Per-recipient work supplied by the cover page filler and the phone-book test. A missing one
-// is left out (no cover page rendered: its loading then fails; no wrong-number log).
+// Per-recipient work of the cover page filler and the phone-book test, replaceable by tests.
+// A missing one is left out (no cover page rendered: its loading then fails; no wrong-number log).
 struct BroadcastPersonalisation {
     int (*fillCoverPage)(CBroadcast& b, int recipient, int faxFormat) = nullptr;
     void (*writeWrongNumbers)(CBroadcast& b, int recipient) = nullptr;
