@@ -15,7 +15,7 @@
 // exactly once, when its last owner goes away. Copy() makes an explicit duplicate.
 //
 // Resolution is kept as pixels per metre, as the page files store it: dpi x 39.37 rounded
-// (204, 98, 196, 200 dpi give 8031, 3858, 7717, 7874).
+// (204, 98, 196, 200 dpi give 8031, 3858, 7717, 7874). 0 means the file gave no resolution.
 namespace imaging {
 
 // 0xAARRGGBB, the same layout as QRgb.

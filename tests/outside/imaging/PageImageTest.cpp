@@ -76,3 +76,40 @@ TEST(PageImage, TextPagesWithoutAGuiApplicationFailCleanly)
     EXPECT_EQ(status, TextRenderStatus::Failed);
     EXPECT_TRUE(pages.empty());
 }
+
+#include "outside/imaging/QImageBridge.h"
+
+#include "TestPages.h"
+
+TEST(PageImage, QImageBridgeKeepsColoursResolutionAndDepth)
+{
+    const struct {
+        PageImage page;
+        QImage::Format format;
+        int backBits;
+    } cases[] = { { MakeBilevelPage(), QImage::Format_Mono, 1 }, { MakePalette4Page(), QImage::Format_Indexed8, 8 },
+        { MakeGreyPage(), QImage::Format_Indexed8, 8 }, { MakeColourPage(), QImage::Format_RGB888, 24 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page.BitsPerPixel());
+        const QImage image = ToQImage(c.page);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_EQ(image.dotsPerMeterX(), c.page.XPixelsPerMeter());
+        for (int y = 0; y < c.page.Height(); ++y)
+            for (int x = 0; x < c.page.Width(); ++x)
+                ASSERT_EQ(image.pixel(x, y) | 0xFF000000u, c.page.PixelColor(x, y)) << x << "," << y;
+        const PageImage back = FromQImage(image);
+        EXPECT_EQ(back.BitsPerPixel(), c.backBits);
+        EXPECT_TRUE(SameColours(back, c.page));
+        EXPECT_EQ(back.YPixelsPerMeter(), c.page.YPixelsPerMeter());
+    }
+    // Transparent images are laid on white paper.
+    QImage argb(4, 4, QImage::Format_ARGB32);
+    argb.fill(Qt::transparent);
+    argb.setPixel(1, 1, qRgba(255, 0, 0, 255));
+    const PageImage flat = FromQImage(argb);
+    EXPECT_EQ(flat.BitsPerPixel(), 24);
+    EXPECT_EQ(flat.PixelColor(0, 0), MakeRgb(255, 255, 255));
+    EXPECT_EQ(flat.PixelColor(1, 1), MakeRgb(255, 0, 0));
+    EXPECT_TRUE(ToQImage(PageImage()).isNull());
+}
