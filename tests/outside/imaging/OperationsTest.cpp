@@ -274,3 +274,33 @@ TEST(Operations, CleanRemovesSpecksAndKeepsStrokes)
     EXPECT_TRUE(Clean(MakeColourPage(), 80, true).IsNull());
     EXPECT_FALSE(Clean(MakeGreyPage(), 80, false).IsNull());
 }
+
+#include "outside/imaging/DocImagePlugin.h"
+
+#include <QLibrary>
+
+// The repair module loads at run time and its entry points do what Deskew and Clean do.
+TEST(Operations, RepairModuleLoadsAndRuns)
+{
+    QLibrary module(QString::fromLatin1(SENDWELL_DOCIMG_MODULE));
+    ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    auto deskew = reinterpret_cast<DeskewDibFunction>(module.resolve(kDeskewSymbol));
+    auto clean = reinterpret_cast<CleanImageFunction>(module.resolve(kCleanSymbol));
+    ASSERT_NE(deskew, nullptr);
+    ASSERT_NE(clean, nullptr);
+    const PageImage skewed = RotateAngle(LinedPage(), 2.5, true, MakeRgb(255, 255, 255));
+    PageImage out;
+    ASSERT_EQ(deskew(&skewed, 1, 1, nullptr, 1, &out), 1);
+    EXPECT_LT(std::abs(FindSkew(out, true)), 0.5);
+    PageImage specks = LinedPage();
+    specks.SetPixelIndex(20, 5, 0);
+    ASSERT_EQ(clean(&specks, 80, 1, &out), 1);
+    EXPECT_EQ(out.PixelIndex(20, 5), 1);
+    const PageImage colour = MakeColourPage();
+    PageImage untouched = MakeGreyPage();
+    EXPECT_EQ(clean(&colour, 80, 0, &untouched), 0);
+    EXPECT_TRUE(SameColours(untouched, MakeGreyPage()));
+    EXPECT_EQ(deskew(nullptr, 1, 1, nullptr, 1, &out), 0);
+    QLibrary missing(QStringLiteral("/nonexistent/libsendwell_docimg"));
+    EXPECT_FALSE(missing.load());
+}
