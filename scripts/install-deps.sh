@@ -10,6 +10,7 @@ packages=(
   # outside layers
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev
+  libsodium-dev
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

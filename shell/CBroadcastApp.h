@@ -142,6 +142,8 @@ public:
     bool IsResendLastBroadcastEnabled() const;
     bool IsResumeLastBroadcastEnabled() const;
     // ---- end of the broadcast engine's block ----
+    // Access digits and, for the dial string only, the calling-card sequence (broadcast/).
+    void ApplyDialingPrefix(std::string& number, int useCallingCard);
 };
 
 extern CBroadcastApp theApp;
