@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "broadcast/BroadcastClock.h"
@@ -50,8 +51,9 @@ class RecordingHost final : public BroadcastHost {
 public:
     std::vector<std::string> errors;
     std::vector<int> progress;
-    bool StopEmailTimer() override { return false; }
-    bool RestartEmailTimer() override { return true; }
+    bool emailTimerRunning = false;
+    bool StopEmailTimer() override { return std::exchange(emailTimerRunning, false); }
+    bool RestartEmailTimer() override { return emailTimerRunning = true; }
     PortStatisticsSink* OpenPortStatistics() override { return statistics; }
     PortStatisticsSink* statistics = nullptr;
     void ShowError(const std::string& text) override { errors.push_back(text); }

@@ -367,3 +367,45 @@ TEST_F(DispatcherTest, StatisticsAndRestTimesFollowThePortSlotNotTheListPosition
 }
 
 } // namespace
+
+namespace {
+
+// A stopped broadcast keeps its aborted attempts, and Resume loads it again in place.
+TEST_F(DispatcherTest, AStoppedBroadcastResumesWithItsAttempts)
+{
+    SetIni("Simulator", "DialSeconds", "3");
+    OpenPorts(2);
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    Start(b);
+    const std::string folderOfB = b->m_strFolder;
+    SchedulerTick();
+    ASSERT_EQ(b->m_nInProgress, 2);
+    std::atomic<bool> stop { false };
+    std::thread scheduler([&] {
+        while (!stop) {
+            SchedulerTick();
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    theApp.OnStopBroadcast();
+    stop = true;
+    scheduler.join();
+    ASSERT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    SetIni("Simulator", "DialSeconds", "0");
+
+    EXPECT_TRUE(theApp.IsResumeLastBroadcastEnabled());
+    theApp.OnResumeLastBroadcast();
+    CBroadcast* resumed = g_pCurrentBroadcast.load();
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_EQ(resumed->m_strFolder, folderOfB);
+    ASSERT_EQ(resumed->m_nRecipients, 2);
+    EXPECT_EQ(resumed->m_pRecipients[0].nAttemptsLeft, 4);
+    EXPECT_EQ(resumed->m_pRecipients[1].nAttemptsLeft, 4);
+    // The start and end time as saved at setup: the stop's end time was never saved.
+    EXPECT_EQ(resumed->m_tEnd, -1);
+    ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 10));
+    const std::string success = ReadFile(folderOfB + "/success.log");
+    EXPECT_EQ(std::count(success.begin(), success.end(), '\n'), 2);
+}
+
+} // namespace
