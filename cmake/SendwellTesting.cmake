@@ -21,6 +21,5 @@ function(sendwell_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${name}
-               ENVIRONMENT "SENDWELL_PROGRAM_DATA_DIR=${SENDWELL_PROGRAM_DATA_DIR};SENDWELL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${name})
 endfunction()

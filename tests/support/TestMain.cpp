@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TZ", "UTC", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("SENDWELL_PROGRAM_DATA_DIR", SENDWELL_TEST_PROGRAM_DATA_DIR, 0);
+    ::setenv("SENDWELL_SOURCE_DIR", SENDWELL_TEST_SOURCE_DIR, 0);
 
     testing::InitGoogleMock(&argc, argv);
 #ifdef SENDWELL_TEST_WIDGETS
