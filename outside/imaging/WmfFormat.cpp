@@ -7,6 +7,8 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace imaging {
@@ -22,7 +24,15 @@ constexpr int kMaxMetafileExtent = 32767;
 void StartMagick()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // Hostile metafiles must not make the drawing take huge memory or spill to disk.
+        MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, PageImage::kMaxDimension);
+        MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, PageImage::kMaxDimension);
+        MagickLib::SetMagickResourceLimit(
+            MagickLib::PixelsResource, MagickLib::magick_int64_t(PageImage::kMaxPixelBytes / 3));
+        MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
+    });
 }
 
 // Placeable files give their units per inch: up to 600 units are drawn one pixel per unit
@@ -36,6 +46,23 @@ int RenderDensity(const std::vector<std::uint8_t>& bytes)
     in.skip(10);
     const int unitsPerInch = in.u16();
     return in.ok() && unitsPerInch >= 10 && unitsPerInch <= 600 ? unitsPerInch : kFaxDpi;
+}
+
+// The pixel size a placeable metafile will be drawn at, checked before GraphicsMagick draws it.
+bool PlaceableSizeAllowed(const std::vector<std::uint8_t>& bytes, int density)
+{
+    ByteReader in(bytes.data(), bytes.size());
+    if (in.u32() != kPlaceableKey)
+        return true;
+    in.u16();
+    const int left = in.s16(), top = in.s16(), right = in.s16(), bottom = in.s16();
+    const int unitsPerInch = in.u16();
+    if (!in.ok() || unitsPerInch <= 0)
+        return false;
+    const long long w = std::llabs(static_cast<long long>(right) - left) * density / unitsPerInch;
+    const long long h = std::llabs(static_cast<long long>(bottom) - top) * density / unitsPerInch;
+    return w <= PageImage::kMaxDimension && h <= PageImage::kMaxDimension
+        && PageImage::SizeAllowed(int(std::max(w, 1LL)), int(std::max(h, 1LL)), 24);
 }
 
 } // namespace
@@ -62,6 +89,11 @@ PageImage LoadMetafile(const std::string& path)
         SetLastError(ImagingError::UnknownFormat, "Not a Windows metafile");
         return {};
     }
+    const int density = RenderDensity(bytes);
+    if (!PlaceableSizeAllowed(bytes, density)) {
+        SetLastError(ImagingError::TooLarge, "The metafile picture is too large");
+        return {};
+    }
     StartMagick();
     try {
         Magick::Blob blob(bytes.data(), bytes.size());
@@ -69,7 +101,7 @@ PageImage LoadMetafile(const std::string& path)
         image.magick("WMF");
         // Warnings (odd records the drawing got past) must not turn a drawn picture into a failure.
         image.quiet(true);
-        image.density(Magick::Geometry(unsigned(RenderDensity(bytes)), unsigned(RenderDensity(bytes))));
+        image.density(Magick::Geometry(unsigned(density), unsigned(density)));
         image.read(blob);
         const int w = int(image.columns());
         const int h = int(image.rows());

@@ -8,6 +8,7 @@
 #include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/PcxFormat.h"
 #include "outside/imaging/TiffFormat.h"
+#include "outside/imaging/WmfFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,14 @@ TEST(FormatDetails, FilesClaimingHugeSizesOrPageCountsAreRefusedBeforeReading)
     ASSERT_EQ(patched, 2);
     EXPECT_TRUE(TiffDecodeFromMemory(tiff.data(), tiff.size(), 0).IsNull());
     EXPECT_EQ(GetLastError(), int(ImagingError::CorruptData));
+    // A placeable metafile whose frame is 30000 x 30000 units at 10 units an inch.
+    std::vector<std::uint8_t> wmf = EncodeMetafile(MakeColourPage(4, 4));
+    const std::uint8_t frame[] = { 0x30, 0x75, 0x30, 0x75, 10, 0 };
+    std::copy(std::begin(frame), std::end(frame), wmf.begin() + 10);
+    const std::string wmfPath = TempPath("huge.wmf");
+    WriteBytes(wmfPath, wmf);
+    EXPECT_TRUE(LoadMetafile(wmfPath).IsNull());
+    EXPECT_EQ(GetLastError(), int(ImagingError::TooLarge));
 }
 
 TEST(FormatDetails, DcxPagesAppendReplaceAndCount)
