@@ -226,12 +226,9 @@ int TextToImagesFromString(const std::string& utf8, const TextPageParams& p, int
             pageBreak = false;
         }
     }
-    // The split leaves one empty line after a final line end.
-    if (!lines.empty() && lines.back().text.isEmpty() && !lines.back().pageBreakBefore
-        && text.endsWith(QLatin1Char('\n')))
+    // Blank lines and form feeds at the very end add no page of their own.
+    while (!lines.empty() && lines.back().text.isEmpty())
         lines.pop_back();
-    if (pageBreak)
-        lines.push_back({ QString(), true });
 
     const double lineHeight = metrics.height() + UnitsToPixels(p.lineSpacing, p.xDpi, p.flags);
     const int linesPerPage = std::max(1, int((logicalHeight - 2 * yMargin) / lineHeight));

@@ -110,6 +110,13 @@ TEST(TextPages, PageLimitFormFeedsWrappingAndTabs)
     for (const auto& page : pages)
         EXPECT_GT(InkIn(page, 0, 0, 1730, 60), 0);
 
+    // Line ends and form feeds at the end of the text start no extra page.
+    for (const char* tail : { "\f", "\f\n", "\n\n\n", "\r\n\f\r\n" }) {
+        SCOPED_TRACE(tail);
+        EXPECT_EQ(Render(std::string("only page") + tail, Standard(), status).size(), 1u);
+    }
+    EXPECT_EQ(Render("", Standard(), status).size(), 1u);
+
     // One long paragraph wraps onto several lines instead of running off the page.
     std::string paragraph;
     for (int i = 0; i < 60; ++i)
