@@ -73,28 +73,33 @@ std::string CBroadcast::LogLine(int i) const
 
 void CBroadcast::WriteBroadcastLog()
 {
-    std::vector<std::string> lines(static_cast<size_t>(std::max(m_nRecipients, 0)));
-    for (int i = 0; i < m_nRecipients; ++i)
-        lines[static_cast<size_t>(i)] = LogLine(i);
     BroadcastLogWriter& writer = LogWriter();
-    writer.Reset(std::move(lines));
+    writer.Reset(AllLogLines());
     // On failure the old file stays; a later write tries again.
     m_bLogPending = !writer.WriteNow();
     m_tLogWritten = Clock().Now();
 }
 
+std::vector<std::string> CBroadcast::AllLogLines() const
+{
+    std::vector<std::string> lines(static_cast<size_t>(std::max(m_nRecipients, 0)));
+    for (int i = 0; i < m_nRecipients; ++i)
+        lines[static_cast<size_t>(i)] = LogLine(i);
+    return lines;
+}
+
+void CBroadcast::PrepareBroadcastLog()
+{
+    LogWriter().Reset(AllLogLines());
+}
+
 void CBroadcast::ScheduleBroadcastLog(int i)
 {
     BroadcastLogWriter& writer = LogWriter();
-    if (!writer.HasLines()) {
-        // The first change of a reloaded broadcast: the writer learns every line once.
-        std::vector<std::string> lines(static_cast<size_t>(m_nRecipients));
-        for (int n = 0; n < m_nRecipients; ++n)
-            lines[static_cast<size_t>(n)] = LogLine(n);
-        writer.Reset(std::move(lines));
-    } else {
+    if (writer.HasLines())
         writer.Update(i, LogLine(i));
-    }
+    else
+        writer.Reset(AllLogLines());
     m_bLogPending = true;
     FlushBroadcastLogIfDue();
 }

@@ -132,6 +132,9 @@ public:
     // Writes a pending broadcast.log now (stop, finish, shut-down, the next tick after a second).
     void FlushBroadcastLog();
     void FlushBroadcastLogIfDue();
+    // Hands every line to the log writer, so the first result of a reloaded broadcast costs
+    // one line like every other.
+    void PrepareBroadcastLog();
     void SaveOriginalLog();
     void WriteSuccessLog(int i, int seconds);
 
@@ -172,6 +175,7 @@ private:
 
     BroadcastLogWriter& LogWriter();
     std::string LogLine(int i) const; // empty for a recipient done
+    std::vector<std::string> AllLogLines() const;
     std::unique_ptr<BroadcastLogWriter> m_pLogWriter;
     bool m_bLogPending = false;
     std::time_t m_tLogWritten = 0;

@@ -232,6 +232,7 @@ int CBroadcastApp::ReloadBroadcast(CBroadcast* b, const char* folder)
         b->m_pStatDoc->SetTotalFaxes(b->m_nRecipients);
     }
     b->RefreshPorts();
+    b->PrepareBroadcastLog();
     return 1;
 }
 
