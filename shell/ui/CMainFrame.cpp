@@ -30,10 +30,10 @@
 #include "shell/ui/AppCommands.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
-#include "shell/ui/CommandTarget.h"
 #include "shell/ui/CommandTexts.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/DocumentOpening.h"
+#include "shell/ui/ImageCommands.h"
 #include "shell/ui/MessageBox.h"
 
 bool g_bDroppingFile = false;
@@ -256,16 +256,6 @@ void CMainFrame::SetCommandHandler(int id, CommandHandler handler)
     UpdateCommandStates();
 }
 
-CommandTarget* CMainFrame::ActiveTarget() const
-{
-    QMdiSubWindow* child = m_mdiArea->activeSubWindow();
-    if (!child)
-        return nullptr;
-    if (auto* target = dynamic_cast<CommandTarget*>(child))
-        return target;
-    return dynamic_cast<CommandTarget*>(child->widget());
-}
-
 FrameState CMainFrame::CurrentFrameState() const
 {
     FrameState state;
@@ -281,18 +271,11 @@ FrameState CMainFrame::CurrentFrameState() const
 void CMainFrame::UpdateCommandStates()
 {
     const FrameState state = CurrentFrameState();
-    CommandTarget* target = ActiveTarget();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const int id = it.key();
         QAction* action = it.value();
         if (id >= cmd::RecentFile1 && id <= cmd::RecentFile4)
             continue;
-        if (target && target->HandlesCommand(id)) {
-            action->setEnabled(target->IsCommandEnabled(id));
-            action->setCheckable(true);
-            action->setChecked(target->IsCommandChecked(id));
-            continue;
-        }
         auto handler = m_handlers.constFind(id);
         if (handler == m_handlers.cend()) {
             action->setEnabled(false);
@@ -314,11 +297,8 @@ void CMainFrame::RunCommand(int id)
     QAction* action = m_actions.value(id);
     if (!action || !action->isEnabled())
         return;
-    if (CommandTarget* target = ActiveTarget(); target && target->HandlesCommand(id)) {
-        target->RunCommand(id);
-    } else if (auto handler = m_handlers.constFind(id); handler != m_handlers.cend() && handler->run) {
+    if (auto handler = m_handlers.constFind(id); handler != m_handlers.cend() && handler->run)
         handler->run();
-    }
     if (g_mainFrame == this)
         UpdateCommandStates();
 }
@@ -380,6 +360,7 @@ void CMainFrame::RegisterFrameCommands()
     SetCommandHandler(
         PreviousPane, { [this] { m_mdiArea->activatePreviousSubWindow(); }, [] { return true; }, {}, {} });
     RegisterAppCommands(this);
+    RegisterImageCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------

@@ -18,8 +18,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-// How a command of the main window is run and shown. A command without a handler (and
-// without an active child window that handles it) is disabled.
+// How a command of the main window is run and shown. A command without a handler is disabled.
 struct CommandHandler {
     std::function<void()> run;
     std::function<bool()> enabled; // empty: the frame's own rule, else always
@@ -108,7 +107,6 @@ private:
     void CreateTroubleshootingWindow();
     QMenu* AddMenu(const QString& title, std::initializer_list<int> ids);
     FrameState CurrentFrameState() const;
-    class CommandTarget* ActiveTarget() const;
     void NoteGeometry();
     bool CloseAllDocuments();
     void WaitForWorkerThreads();

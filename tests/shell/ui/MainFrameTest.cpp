@@ -308,6 +308,19 @@ TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_FALSE(enabled(cmd::BrooktroutDebug)) << "no Brooktrout board here";
 
+    // The image window's commands follow the active document (the one-page sample).
+    ASSERT_NE(m_frame->MdiArea()->activeSubWindow(), nullptr);
+    EXPECT_TRUE(enabled(cmd::FilePrint));
+    EXPECT_TRUE(enabled(cmd::EditCopy));
+    EXPECT_TRUE(enabled(cmd::FitIntoWindow));
+    EXPECT_FALSE(enabled(cmd::NextPage)) << "one page only";
+    EXPECT_FALSE(enabled(cmd::PreviousPage));
+    QApplication::setActiveWindow(m_frame);
+    QTest::keyClick(m_frame->MdiArea(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(m_frame->MdiArea()->subWindowList().isEmpty(), 3000); // Ctrl+F4 closes it
+    EXPECT_FALSE(enabled(cmd::FilePrint));
+    EXPECT_FALSE(enabled(cmd::FitIntoWindow));
+
     EXPECT_EQ(m_frame->Action(cmd::FaxManager)->text(), "&Hide fax manager");
     theApp.m_bFaxManagerVisible = false;
     m_frame->UpdateCommandStates();
