@@ -6,7 +6,56 @@
 namespace imaging {
 namespace {
 constexpr std::size_t kMaxDirectories = 65535;
+
+// Bytes of one value of each TIFF field type; 0 for types this code does not know.
+std::uint64_t TypeSize(std::uint64_t type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+    case 11:
+        return 4;
+    case 5:
+    case 10:
+    case 12:
+    case 16:
+    case 17:
+        return 8;
+    default:
+        return 0; // 13 and 18 (directory pointers) included
+    }
 }
+
+bool HoldsOffsetsWeCannotFollow(std::uint64_t tag)
+{
+    switch (tag) {
+    case 288:
+    case 289: // free offsets and counts
+    case 330: // sub-directories
+    case 513:
+    case 514:
+    case 519:
+    case 520:
+    case 521: // old-style JPEG
+    case 34665:
+    case 34853:
+    case 40965: // EXIF, GPS, interoperability directories
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr std::uint64_t kStripOffsets = 273, kStripByteCounts = 279, kTileOffsets = 324, kTileByteCounts = 325;
+} // namespace
 
 std::uint64_t TiffDirectoryChain::Get(const std::vector<std::uint8_t>& f, std::uint64_t at, int bytes) const
 {
@@ -152,6 +201,136 @@ std::uint64_t TiffDirectoryChain::AppendDirectoryWithTag(
         f.insert(f.end(), e.begin(), e.end());
     Put(f, f.size(), oldNext, pointerBytes);
     return newDir;
+}
+
+bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector<std::uint8_t>& out) const
+{
+    const int countBytes = m_big ? 8 : 2;
+    const std::uint64_t entrySize = m_big ? 20 : 12;
+    const std::uint64_t inlineBytes = m_big ? 8 : 4;
+    const int pointerBytes = m_big ? 8 : 4;
+    const std::uint64_t valueAt = m_big ? 12 : 8;
+    struct Entry {
+        std::vector<std::uint8_t> raw;
+        std::uint64_t tag, type, count;
+    };
+    std::vector<std::uint8_t> result(f.begin(), f.begin() + (m_big ? 16 : 8));
+    auto align = [&result] {
+        if (result.size() & 1)
+            result.push_back(0);
+    };
+    // Values of an entry as integers (offsets and byte counts).
+    auto values = [&](const Entry& e, std::vector<std::uint64_t>& v) {
+        const std::uint64_t size = TypeSize(e.type);
+        if (size != 2 && size != 4 && size != 8)
+            return false;
+        const std::uint64_t total = size * e.count;
+        std::uint64_t from = 0;
+        std::vector<std::uint8_t> inlineCopy;
+        const std::vector<std::uint8_t>* src = &f;
+        if (total <= inlineBytes) {
+            inlineCopy.assign(e.raw.begin() + std::ptrdiff_t(valueAt), e.raw.end());
+            src = &inlineCopy;
+        } else {
+            from = Get(e.raw, valueAt, pointerBytes);
+            if (from > f.size() || total > f.size() - from)
+                return false;
+        }
+        v.clear();
+        for (std::uint64_t i = 0; i < e.count; ++i)
+            v.push_back(Get(*src, from + i * size, int(size)));
+        return true;
+    };
+    std::vector<std::uint64_t> newDirs;
+    for (std::uint64_t dir : m_dirs) {
+        const std::uint64_t n = Get(f, dir, countBytes);
+        if (dir + std::uint64_t(countBytes) + n * entrySize > f.size())
+            return false;
+        std::vector<Entry> entries;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint64_t at = dir + std::uint64_t(countBytes) + i * entrySize;
+            Entry e { { f.begin() + std::ptrdiff_t(at), f.begin() + std::ptrdiff_t(at + entrySize) }, 0, 0, 0 };
+            e.tag = Get(e.raw, 0, 2);
+            e.type = Get(e.raw, 2, 2);
+            e.count = Get(e.raw, 4, m_big ? 8 : 4);
+            if (TypeSize(e.type) == 0 || HoldsOffsetsWeCannotFollow(e.tag))
+                return false;
+            entries.push_back(std::move(e));
+        }
+        // Image data first: strips or tiles, each copied and given its new offset.
+        for (auto [offsetsTag, countsTag] :
+            { std::pair { kStripOffsets, kStripByteCounts }, std::pair { kTileOffsets, kTileByteCounts } }) {
+            Entry* offsets = nullptr;
+            Entry* counts = nullptr;
+            for (Entry& e : entries) {
+                if (e.tag == offsetsTag)
+                    offsets = &e;
+                if (e.tag == countsTag)
+                    counts = &e;
+            }
+            if (!offsets && !counts)
+                continue;
+            std::vector<std::uint64_t> at, size;
+            if (!offsets || !counts || !values(*offsets, at) || !values(*counts, size) || at.size() != size.size())
+                return false;
+            std::vector<std::uint64_t> moved;
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                if (at[i] > f.size() || size[i] > f.size() - at[i])
+                    return false;
+                align();
+                moved.push_back(result.size());
+                result.insert(
+                    result.end(), f.begin() + std::ptrdiff_t(at[i]), f.begin() + std::ptrdiff_t(at[i] + size[i]));
+            }
+            // The offsets are written back as LONG (LONG8 in BigTIFF) values.
+            const std::uint64_t type = m_big ? 16 : 4;
+            const std::uint64_t itemSize = TypeSize(type);
+            std::vector<std::uint8_t> block(moved.size() * itemSize);
+            for (std::size_t i = 0; i < moved.size(); ++i)
+                Put(block, i * itemSize, moved[i], int(itemSize));
+            Put(offsets->raw, 2, type, 2);
+            std::fill(offsets->raw.begin() + std::ptrdiff_t(valueAt), offsets->raw.end(), 0);
+            if (block.size() <= inlineBytes) {
+                std::copy(block.begin(), block.end(), offsets->raw.begin() + std::ptrdiff_t(valueAt));
+            } else {
+                align();
+                Put(offsets->raw, valueAt, result.size(), pointerBytes);
+                result.insert(result.end(), block.begin(), block.end());
+            }
+            offsets->type = type;
+            offsets->tag = offsetsTag | (std::uint64_t(1) << 32); // handled: skip below
+        }
+        // Other values that do not fit in their entry.
+        for (Entry& e : entries) {
+            if (e.tag >> 32) {
+                e.tag &= 0xFFFF;
+                continue;
+            }
+            const std::uint64_t total = TypeSize(e.type) * e.count;
+            if (total <= inlineBytes)
+                continue;
+            const std::uint64_t from = Get(e.raw, valueAt, pointerBytes);
+            if (from > f.size() || total > f.size() - from)
+                return false;
+            align();
+            Put(e.raw, valueAt, result.size(), pointerBytes);
+            result.insert(result.end(), f.begin() + std::ptrdiff_t(from), f.begin() + std::ptrdiff_t(from + total));
+        }
+        align();
+        newDirs.push_back(result.size());
+        Put(result, result.size(), entries.size(), countBytes);
+        for (const Entry& e : entries)
+            result.insert(result.end(), e.raw.begin(), e.raw.end());
+        Put(result, result.size(), 0, pointerBytes);
+    }
+    // Chain the directories in their order.
+    Put(result, m_big ? 8 : 4, newDirs.front(), pointerBytes);
+    for (std::size_t i = 0; i + 1 < newDirs.size(); ++i) {
+        const std::uint64_t n = Get(result, newDirs[i], countBytes);
+        Put(result, newDirs[i] + std::uint64_t(countBytes) + n * entrySize, newDirs[i + 1], pointerBytes);
+    }
+    out.swap(result);
+    return true;
 }
 
 } // namespace imaging

@@ -30,6 +30,12 @@ public:
     std::uint64_t AppendDirectoryWithTag(std::vector<std::uint8_t>& file, std::uint64_t dir, std::uint16_t tag,
         const std::vector<std::uint8_t>& value) const;
 
+    // A copy of the file with only what the chain reaches, in chain order: every directory's
+    // entries and values and every strip or tile, byte for byte, at new offsets. False (and out
+    // untouched) when a directory holds something whose offsets this cannot follow (sub-IFDs,
+    // EXIF/GPS directories, old-style JPEG tables, free lists, unknown types).
+    bool Compact(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& out) const;
+
 private:
     std::uint64_t Get(const std::vector<std::uint8_t>& f, std::uint64_t at, int bytes) const;
     void Put(std::vector<std::uint8_t>& f, std::uint64_t at, std::uint64_t v, int bytes) const;

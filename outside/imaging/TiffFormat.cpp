@@ -460,6 +460,18 @@ bool AppendToCopy(
     return ok;
 }
 
+// The file without the bytes no page refers to any more (replaced pages and directories), so
+// repeated saves do not make it grow; the file as it is when its layout cannot be followed.
+std::vector<std::uint8_t> Compacted(std::vector<std::uint8_t> bytes)
+{
+    TiffDirectoryChain chain, check;
+    std::vector<std::uint8_t> compact;
+    if (chain.Parse(bytes) && chain.Compact(bytes, compact) && check.Parse(compact)
+        && check.Directories().size() == chain.Directories().size())
+        return compact;
+    return bytes;
+}
+
 } // namespace
 
 int TiffGetPageCount(const std::string& path)
@@ -560,7 +572,7 @@ bool TiffWritePage(
     if (!privateBytes.empty())
         chain.SetLinkBefore(bytes, 0, chain.AppendDirectoryWithTag(bytes, added, kTiffPrivateBytesTag, privateBytes));
     std::remove(temporary.c_str());
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, Compacted(std::move(bytes)));
 }
 
 bool TiffSaveGammaLink(const std::string& path, const PageImage& page)
@@ -598,7 +610,7 @@ bool TiffWritePrivateBytes(const std::string& path, const std::vector<std::uint8
         return Fail(ImagingError::CorruptData, "The TIFF file cannot be read");
     const std::uint64_t dir = chain.AppendDirectoryWithTag(bytes, chain.Directories()[0], kTiffPrivateBytesTag, value);
     chain.SetLinkBefore(bytes, 0, dir);
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, Compacted(std::move(bytes)));
 }
 
 std::vector<std::uint8_t> TiffEncodeToMemory(const PageImage& page, TiffCompression compression, FillOrder fillOrder)

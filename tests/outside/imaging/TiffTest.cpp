@@ -3,6 +3,7 @@
 #include "outside/imaging/ImageFile.h"
 #include "outside/imaging/ImagingError.h"
 #include "outside/imaging/JpegFormat.h"
+#include "outside/imaging/PngFormat.h"
 #include "outside/imaging/TiffFormat.h"
 #include "outside/imaging/Version.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace imaging;
 
@@ -40,6 +42,11 @@ PageImage FaxPage(int height, int seed)
     return page;
 }
 
+bool SavePngForTest(const std::string& path)
+{
+    return SavePng(path, MakeColourPage(48, 32));
+}
+
 // The text tiffinfo prints for directory n, without the heading that holds its number.
 std::string DirectorySection(const std::string& info, int n)
 {
@@ -61,6 +68,17 @@ std::pair<std::size_t, std::size_t> FirstStrip(const std::string& section)
     std::size_t offset = 0, count = 0;
     std::sscanf(section.c_str() + at, "0: [ %zu, %zu]", &offset, &count);
     return { offset, count };
+}
+
+// The listing without the lines that name file offsets.
+std::string WithoutOffsets(const std::string& section)
+{
+    std::string out, line;
+    std::istringstream in(section);
+    while (std::getline(in, line))
+        if (line.find("offset") == std::string::npos && line.find("0: [") == std::string::npos)
+            out += line + "\n";
+    return out;
 }
 
 std::string FileBytes(const std::string& path)
@@ -171,14 +189,22 @@ TEST(Tiff, WritePageReplacesOnePageAndKeepsTheOthersExact)
             SCOPED_TRACE(i);
             EXPECT_TRUE(SameColours(TiffLoadPage(path, i), pages[std::size_t(i)]));
             if (i != index) {
-                const std::string section = DirectorySection(before, i);
-                EXPECT_EQ(section, DirectorySection(after, i));
-                const auto [offset, count] = FirstStrip(section);
-                ASSERT_GT(count, 0u);
-                EXPECT_EQ(bytesBefore.substr(offset, count), bytesAfter.substr(offset, count));
+                // Same tags and the same coded bytes, wherever the page now sits in the file.
+                const std::string was = DirectorySection(before, i), is = DirectorySection(after, i);
+                EXPECT_EQ(WithoutOffsets(was), WithoutOffsets(is));
+                const auto [offsetWas, countWas] = FirstStrip(was);
+                const auto [offsetIs, countIs] = FirstStrip(is);
+                ASSERT_GT(countWas, 0u);
+                EXPECT_EQ(countWas, countIs);
+                EXPECT_EQ(bytesBefore.substr(offsetWas, countWas), bytesAfter.substr(offsetIs, countIs));
             }
         }
     }
+    // Saving the same page again and again does not make the file grow.
+    const auto size = std::filesystem::file_size(path);
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(TiffWritePage(path, pages[2], TiffCompression::Lzw, FillOrder::MsbFirst, 2));
+    EXPECT_LE(std::filesystem::file_size(path), size + 16);
     // tiffinfo reads every page in order without a complaint.
     const std::string info = Tiffinfo(path);
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
@@ -283,4 +309,27 @@ TEST(Tiff, FailedWritesLeaveTheOldFileAlone)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     EXPECT_FALSE(TiffAppendPage(folder + "/no/such/folder/x.tif", MakeBilevelPage(), TiffCompression::Group4));
     EXPECT_NE(GetLastError(), 0);
+}
+
+// Pages written by another program (JPEG tables, their own tags and layout) survive the
+// replacement of a neighbour and the compaction that follows it.
+TEST(Tiff, ForeignMultiPageFileKeepsItsOtherPages)
+{
+    const std::string png = TempPath("src.png");
+    ASSERT_TRUE(SavePngForTest(png));
+    for (const char* options :
+        { "-compress JPEG", "-compress LZW -define tiff:tile-geometry=16x16", "-compress Zip" }) {
+        SCOPED_TRACE(options);
+        const std::string path = TempPath("gm.tif");
+        RunCommand("gm convert '" + png + "' '" + png + "' '" + png + "' " + options + " '" + path + "' 2>&1");
+        ASSERT_EQ(TiffGetPageCount(path), 3);
+        const PageImage first = TiffLoadPage(path, 0), last = TiffLoadPage(path, 2);
+        ASSERT_FALSE(first.IsNull()) << GetErrorText();
+        ASSERT_TRUE(TiffWritePage(path, MakeBilevelPage(), TiffCompression::Group4, FillOrder::MsbFirst, 1));
+        EXPECT_EQ(TiffGetPageCount(path), 3);
+        EXPECT_TRUE(SameColours(TiffLoadPage(path, 0), first));
+        EXPECT_TRUE(SameColours(TiffLoadPage(path, 1), MakeBilevelPage()));
+        EXPECT_TRUE(SameColours(TiffLoadPage(path, 2), last));
+        EXPECT_EQ(RunCommand("gm identify '" + path + "' 2>&1 | wc -l"), "3\n");
+    }
 }
