@@ -106,6 +106,7 @@ CMainFrame::CMainFrame()
     connect(&m_emailTimer, &QTimer::timeout, this, &CMainFrame::OnEmailTimer);
     RefreshRecentFiles();
     CreateTroubleshootingWindow();
+    m_pNoDialtoneDlg = new CDlgNoShowMessage("Methods_Settings", "Show_MSG_When_No_Dialtone", theApp.m_szIniFile, this);
     UpdateCommandStates();
 }
 

@@ -10,6 +10,7 @@
 #include "outside/faxline/Calyx.h"
 #include "shell/CommandRules.h"
 #include "shell/WindowPlacement.h"
+#include "shell/ui/CDlgNoShowMessage.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 
 class QLabel;
@@ -85,6 +86,9 @@ public:
 
     const WindowRect& StoredPlacement() const { return m_rcWindow; }
     bool IsNoDialtone() const { return m_bNoDialtone; }
+    CDlgNoShowMessage* NoDialtoneNotice() const { return m_pNoDialtoneDlg; }
+    // How long the no-dial-tone notice stays (tests shorten it).
+    static inline int s_noDialtoneNoticeMs = 10000;
 
 Q_SIGNALS:
     // The closing order has run to its end (tests and the shut-down of the program).
@@ -123,6 +127,7 @@ private:
     QHash<int, QAction*> m_actions;
     QHash<int, CommandHandler> m_handlers;
     QPointer<CDlgOpeningPorts> m_pOpeningPortsDlg;
+    CDlgNoShowMessage* m_pNoDialtoneDlg = nullptr;
     QTimer m_updateTimer;
     QTimer m_emailTimer;
     std::function<void()> m_emailPoll;

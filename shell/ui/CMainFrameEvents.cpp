@@ -61,6 +61,14 @@ void CMainFrame::ClosePortForNoDialtone(TCCommPure* port)
         const int slot = theApp.FindPortSlot(port);
         if (slot < 0)
             return;
+        if (ReadIniInt("Methods_Settings", "Show_MSG_When_No_Dialtone", 1) != 0 && m_pNoDialtoneDlg) {
+            TSPortStatus status;
+            ::GetPortStatus(port, &status);
+            m_pNoDialtoneDlg->SetMessageText(
+                QStringLiteral("Quillon Sendwell has detected that there is no dialtone on %1 and has closed %1..")
+                    .arg(QString::fromUtf8(status.portName)));
+            m_pNoDialtoneDlg->ShowFor(s_noDialtoneNoticeMs);
+        }
         // The slot is freed whole, its automatic mark included, so that a later automatic
         // opening does not count the port as still open.
         port->DisconnectPort();

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WidgetTest.h"
 
 namespace fs = std::filesystem;
 
@@ -461,6 +463,107 @@ TEST_F(MainFrameTest, FaxResultsReachTheBroadcastAndTheTroubleshootingWindow)
     EXPECT_EQ(successLines, 2) << "both recipients were marked done by their results";
     QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("Operation in progress: END OF FAX SEND").size() >= 2, 5000);
     EXPECT_GE(TroubleshootingLines().filter("Operation in progress: DIAL").size(), 2);
+}
+
+// One call on the port: no pages, the line only dials.
+TCFaxNormal* DialOn(TCCommPure* port, const char* number)
+{
+    TSFaxParam param;
+    param.compression = 1;
+    std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", number);
+    TCFaxNormal* fax = CreateSendFax('N', &param);
+    EXPECT_NE(fax, nullptr);
+    EXPECT_EQ(CalyxSendFax(port, fax, 0), 0);
+    return fax;
+}
+
+TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    WriteIniString("Simulator", "NoDialtonePorts", "COM2");
+    TCCommPure* com2 = theApp.m_pPorts[1];
+    ASSERT_NE(com2, nullptr);
+
+    // Not asked to close: the port stays and the flag waits for the next result.
+    WriteIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 0);
+    TCFaxNormal* first = DialOn(com2, "5550101");
+    QTRY_VERIFY_WITH_TIMEOUT(m_frame->IsNoDialtone(), 5000);
+    QTest::qWait(200);
+    EXPECT_EQ(theApp.m_pPorts[1], com2);
+    EXPECT_EQ(theApp.m_nOpenPorts, 4);
+    ClearFaxObj(first);
+
+    WriteIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 1);
+    CMainFrame::s_noDialtoneNoticeMs = 400;
+    TCFaxNormal* second = DialOn(com2, "5550102");
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 3, 5000);
+    EXPECT_EQ(theApp.m_pPorts[1], nullptr);
+    EXPECT_FALSE(theApp.m_bAutoOpened[1]);
+    EXPECT_FALSE(m_frame->IsNoDialtone());
+    CDlgNoShowMessage* notice = m_frame->NoDialtoneNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(
+        notice->MessageText(), "Quillon Sendwell has detected that there is no dialtone on COM2 and has closed COM2..");
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 3000); // it closes itself
+    ClearFaxObj(second);
+
+    // Its box writes the setting at once.
+    notice->ShowFor(5000);
+    ClickIndicator(notice->findChild<QCheckBox*>("doNotShowCheckBox"));
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Show_MSG_When_No_Dialtone", 1), 0);
+    WriteIniString("Simulator", "NoDialtonePorts", "");
+}
+
+TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
+{
+    CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
+    theApp.ReportPortStatus(-1, "first line");
+    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("first line").size() == 1, 3000);
+    log->show();
+    ClickIndicator(log->findChild<QRadioButton*>("errorsOnlyRadioButton"));
+    EXPECT_EQ(theApp.m_nTroubleshootType, 1);
+    EXPECT_EQ(ReadIniInt("Troubleshoot", "Type", -1), 1);
+
+    const std::string saved = TestTempRoot() + "/events";
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(saved), 1 });
+    QTest::mouseClick(log->findChild<QPushButton*>("saveLogButton"), Qt::LeftButton);
+    ASSERT_EQ(FileDialog::TakeRequests().first().title, "Save Event Log As");
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "List was saved successfully." });
+    EXPECT_NE(FileText(saved + ".txt").find("first line\r\n"), std::string::npos);
+
+    FileDialog::QueueAnswer(FileDialog::Answer { QStringLiteral("/no/such/folder/events.txt"), 1 });
+    QTest::mouseClick(log->findChild<QPushButton*>("saveLogButton"), Qt::LeftButton);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "Error opening file!" });
+
+    QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().isEmpty(), 3000);
+}
+
+TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
+{
+    WriteIniString("StartUp", "WorkDir", "/srv/faxes");
+    FileDialog::QueueAnswer(FileDialog::Answer { QStringLiteral("/home/op/out/page.tif"), 2 });
+    std::string name = "page.tif";
+    int filterIndex = 1;
+    EXPECT_EQ(theApp.PromptFileName(name, "Save Image As", "TIFF files (*.tif)|*.tif;*.tiff|All files (*.*)|*.*||", 0,
+                  false, &filterIndex),
+        1);
+    const FileDialog::Request request = FileDialog::TakeRequests().first();
+    EXPECT_EQ(request.initialFolder, "/srv/faxes");
+    EXPECT_EQ(request.filters, "TIFF files (*.tif *.tiff);;All files (*.*)");
+    EXPECT_FALSE(request.open);
+    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_EQ(name, "/home/op/out/page.tif");
+    EXPECT_EQ(filterIndex, 2);
+    EXPECT_EQ(ReadIniString("StartUp", "WorkDir", ""), "/home/op/out");
+
+    FileDialog::QueueAnswer(std::nullopt);
+    EXPECT_EQ(
+        theApp.PromptFileName(name, "Open", "All files (*.*)|*.*||", CBroadcastApp::kFileMustExist, true, &filterIndex),
+        0);
+    EXPECT_TRUE(FileDialog::TakeRequests().first().mustExist);
+    EXPECT_EQ(ReadIniString("StartUp", "WorkDir", ""), "/home/op/out") << "Cancel changes nothing";
 }
 
 TEST_F(MainFrameTest, ClosingDuringABroadcastAsksAndNoKeepsItRunning)
