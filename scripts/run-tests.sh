@@ -23,7 +23,7 @@ fi
 echo "All $total tests passed."
 
 # The thread-heavy test programs once more under AddressSanitizer and UBSan.
-asan_targets=(test_platform)
+asan_targets=(test_platform test_faxline test_faxline_stress test_ports broadcast_dispatch_test test_listdb)
 asan=${ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSENDWELL_WERROR=ON -DSENDWELL_ASAN=ON -DSENDWELL_BENCH=OFF
 cmake --build "$asan" --target "${asan_targets[@]}"
