@@ -40,6 +40,8 @@ public:
     // [BZOOM] to and from the display's zoom steps (widgets).
     void LoadZoomSteps();
     void SaveZoomSteps();
+    // Shows or hides the magnifier of every image view (defined in imaging/ui/).
+    void ShowImageViews(bool show);
     // Writes [StartUp] "WorkDir" for the file the operator chose.
     void SaveWorkDir(const std::string& chosenPath);
     // File Open: the open-file dialog, then conversion or the image document (widgets).

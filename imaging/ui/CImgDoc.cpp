@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
@@ -16,6 +17,9 @@
 #include "imaging/FaxFormatCheck.h"
 #include "imaging/ImageFileType.h"
 #include "imaging/PageLoader.h"
+#include "imaging/TextDocument.h"
+#include "imaging/ui/CDlgImageInfo.h"
+#include "imaging/ui/CDlgTextConversion.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "imaging/ui/ImageHost.h"
@@ -25,7 +29,6 @@
 #include "shell/ui/MessageBox.h"
 
 namespace {
-CImgDoc::TextRenderer g_textRenderer;
 CImgDoc::SaveHandler g_saveHandler;
 
 QWidget* DialogParent(const CImgDoc& doc)
@@ -37,12 +40,14 @@ QString PathText(const std::string& path)
 {
     return QString::fromStdString(path);
 }
-} // namespace
 
-void CImgDoc::SetTextRenderer(TextRenderer renderer)
+// Dialogs of the document stand over the main window (the document's frame may not show yet).
+QWidget* MainWindow()
 {
-    g_textRenderer = std::move(renderer);
+    ImageHost* host = GetImageHost();
+    return host && host->MdiArea() ? host->MdiArea()->window() : nullptr;
 }
+} // namespace
 
 void CImgDoc::SetSaveHandler(SaveHandler handler)
 {
@@ -174,21 +179,8 @@ bool CImgDoc::LoadFromFile(int page, bool* cancelled)
     imaging::ClearLastError();
     if (!IsKnownFileType(m_nFileType))
         m_nFileType = DetectImageFileType(m_szPath);
-    if (m_nFileType == kFileTypeText) {
-        std::optional<std::vector<imaging::PageImage>> pages;
-        if (g_textRenderer)
-            pages = g_textRenderer(m_szPath);
-        if (!pages) {
-            *cancelled = g_textRenderer != nullptr;
-            return false;
-        }
-        if (pages->empty() || std::size_t(page) >= pages->size())
-            return false;
-        m_hTextPages = std::move(*pages);
-        m_nPages = std::uint16_t(m_hTextPages.size());
-        m_hDIB = std::move(m_hTextPages[std::size_t(page)]);
-        return true;
-    }
+    if (m_nFileType == kFileTypeText)
+        return LoadTextPages(page, cancelled);
     if (m_nFileType == kFileTypeUnknown)
         return false;
     LoadedPage loaded = LoadImageFilePage(m_szPath, m_nFileType, page);
@@ -196,6 +188,54 @@ bool CImgDoc::LoadFromFile(int page, bool* cancelled)
         return false;
     m_hDIB = std::move(loaded.page);
     m_nPages = std::uint16_t(std::clamp(loaded.pageCount, 1, 0xFFFF));
+    return true;
+}
+
+bool CImgDoc::LoadTextPages(int page, bool* cancelled)
+{
+    const textdoc::Resolution preset = textdoc::PresetResolution(ReadIniInt("Methods_Settings", "Fax_Converting", 1));
+    CDlgTextConversion dialog(preset.xDpi, preset.yDpi, MainWindow());
+    if (dialog.exec() != QDialog::Accepted) {
+        *cancelled = true;
+        return false;
+    }
+    imaging::TextPageParams params;
+    params.path = m_szPath;
+    params.pageWidth = dialog.m_nPageWidth;
+    params.pageHeight = dialog.m_nPageHeight;
+    params.xMargin = dialog.m_nXMargin;
+    params.yMargin = dialog.m_nYMargin;
+    params.xDpi = dialog.m_nXDpi;
+    params.yDpi = dialog.m_nYDpi;
+    params.lineSpacing = dialog.m_nLineSpacing;
+    params.tabStops = textdoc::ParseTabStops(dialog.m_szTabs.toStdString());
+    params.fontFace = dialog.m_font.family().left(32).toStdString();
+    params.fontPoints = std::max(1, dialog.m_font.pointSize());
+    params.flags = dialog.m_nUnit;
+    if (dialog.m_font.italic())
+        params.flags |= imaging::kTextItalic;
+    if (dialog.m_font.weight() == QFont::Bold)
+        params.flags |= imaging::kTextBold;
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    textdoc::RenderedText rendered = textdoc::RenderTextFile(params);
+    QGuiApplication::restoreOverrideCursor();
+    if (rendered.failed) {
+        MessageBox::Show(MainWindow(), "Error converting ASCII to image !!!", QMessageBox::Warning);
+        return false;
+    }
+    if (std::size_t(page) >= rendered.pages.size())
+        return false;
+    // The operator sends what was drawn, so a silent cut would lose text unnoticed.
+    if (rendered.cut)
+        MessageBox::Show(MainWindow(),
+            QString("The text of %1 does not fit on %2 pages: the text after page %2 was left out.")
+                .arg(PathText(m_szPath))
+                .arg(textdoc::kMaxTextPages),
+            QMessageBox::Warning);
+    m_hTextPages = std::move(rendered.pages);
+    m_nPages = std::uint16_t(m_hTextPages.size());
+    m_hDIB = std::move(m_hTextPages[std::size_t(page)]);
     return true;
 }
 
@@ -318,6 +358,14 @@ void CImgDoc::OnCloseImmediately()
 {
     if (SaveModified())
         OnCloseDocument();
+}
+
+void CImgDoc::OnImageInfo()
+{
+    if (!GetImgView())
+        return;
+    CDlgImageInfo dialog(*this, MainWindow());
+    dialog.exec();
 }
 
 void CImgDoc::OnEditCopy()

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,9 +43,6 @@ public:
     // The document was opened from the clipboard (its name is "Untitled%d").
     bool m_bPasted = false;
 
-    // Renders a text file into pages; nothing when the operator cancelled the parameters.
-    using TextRenderer = std::function<std::optional<std::vector<imaging::PageImage>>(const std::string& path)>;
-    static void SetTextRenderer(TextRenderer renderer);
     // Saves the document (saveAs: through the Save As dialog); false when it was not saved.
     using SaveHandler = std::function<bool(CImgDoc& document, bool saveAs)>;
     static void SetSaveHandler(SaveHandler handler);
@@ -83,6 +79,7 @@ public:
     void OnFilePrint();
     // Prints every page or only the current one; false when a page could not be printed.
     bool PrintPages(QPrinter& printer, bool allPages);
+    void OnImageInfo();
     void OnEditCopy();
     void OnEditPaste();
     static bool CanPaste();
@@ -99,6 +96,8 @@ private:
     bool IsTextDocument() const { return m_nFileType == 11 && !m_hTextPages.empty(); }
     bool LoadFromClipboard();
     bool LoadFromFile(int page, bool* cancelled);
+    // Draws the text file into pages after the operator confirmed the layout.
+    bool LoadTextPages(int page, bool* cancelled);
     bool MovePage(int page);
     // The view stops drawing the current page before it is freed or replaced: a message box
     // shown meanwhile runs the event loop and may repaint.

@@ -11,6 +11,8 @@
 #include "imaging/DisplayZoom.h"
 #include "imaging/GreyDrag.h"
 #include "imaging/ToolModes.h"
+#include "imaging/ui/CDlgCustomZoom.h"
+#include "imaging/ui/CDlgZoomSteps.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CMagnifierWnd.h"
 #include "imaging/ui/ImageDocuments.h"
@@ -196,14 +198,29 @@ void CImgView::ApplyCustomZoom(int numerator, int denominator)
     SetZoomRatio({ numerator, denominator, numerator, denominator });
 }
 
+void CImgView::OnCustomZoom()
+{
+    EndCutMode();
+    CDlgCustomZoom dialog(ZoomRatio().hNum, ZoomRatio().hDen, window());
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyCustomZoom(dialog.m_nNumerator, dialog.m_nDenominator);
+}
+
+bool CImgView::OnZoomSteps()
+{
+    EndCutMode();
+    CDlgZoomSteps dialog(window());
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void CImgView::ApplyToolEffects(bool showLenses, bool hideLenses)
 {
     if (hideLenses) {
-        ShowImageViewMagnifiers(false);
+        theApp.ShowImageViews(false);
         SetLensShown(false);
     }
     if (showLenses) {
-        ShowImageViewMagnifiers(true);
+        theApp.ShowImageViews(true);
         SetLensShown(true);
     }
     if (showLenses || hideLenses)

@@ -39,8 +39,12 @@ public:
     void OnMagnifyGlass();
     void OnCutMode();
     bool CanCutMode() const;
+    // Custom Zoom: the dialog starts at the horizontal ratio; OK applies the typed one.
+    void OnCustomZoom();
     // The Custom Zoom dialog's OK: the ratio becomes a:b on both axes.
     void ApplyCustomZoom(int numerator, int denominator);
+    // Zoom Steps: true when the dialog gave the display new steps (the caller stores them).
+    bool OnZoomSteps();
     // Leaves Cut mode and gives the mouse back to the annotations.
     static void EndCutMode();
 

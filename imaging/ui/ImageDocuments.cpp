@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
 
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
@@ -164,8 +165,18 @@ std::vector<CImgView*> AllImageViews()
     return views;
 }
 
-void ShowImageViewMagnifiers(bool show)
+void CBroadcastApp::ShowImageViews(bool show)
 {
-    for (CImgView* view : AllImageViews())
-        view->ShowMagnifier(show);
+    if (!g_host || !g_host->MdiArea())
+        return;
+    // From the active child on, in the order the children were activated, round to the first.
+    const QList<QMdiSubWindow*> children = g_host->MdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (children.isEmpty())
+        return;
+    const qsizetype start = std::max<qsizetype>(0, children.indexOf(g_host->MdiArea()->activeSubWindow()));
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        auto* frame = dynamic_cast<CImgFrame*>(children[(start + i) % children.size()]);
+        if (frame && frame->Document()->GetImgView())
+            frame->Document()->GetImgView()->ShowMagnifier(show);
+    }
 }

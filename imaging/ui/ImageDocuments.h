@@ -23,5 +23,3 @@ void CloseImageDocument(CImgDoc* document);
 std::vector<CImgDoc*> OpenImageDocuments();
 // The image document of the active MDI child, or null.
 CImgDoc* ActiveImageDocument();
-// Shows or hides the magnifier of every image view.
-void ShowImageViewMagnifiers(bool show);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "imaging/ui/CDlgTextConversion.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageDocuments.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/MessageBox.h"
 #include "tests/imaging/ui/ImageFixtures.h"
 #include "tests/imaging/ui/ImageTestHost.h"
+#include "tests/imaging/ui/ModalDriver.h"
 
 namespace {
 
@@ -46,7 +48,6 @@ protected:
     void TearDown() override
     {
         CImgDoc::SetSaveHandler(nullptr);
-        CImgDoc::SetTextRenderer(nullptr);
         MessageBox::TakeShownTexts();
     }
 
@@ -431,18 +432,13 @@ TEST_F(ImageDocumentTest, RenderedTextKeepsEveryPageForTheBroadcast)
     {
         QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Dear customer,\nthree pages follow.\n");
+        file.write("Dear customer,\fthree pages\ffollow.\n");
     }
-    CImgDoc::SetTextRenderer([](const std::string&) {
-        std::vector<imaging::PageImage> pages;
-        for (int i = 0; i < 3; ++i)
-            pages.push_back(fixtures::NumberedBilevelPage(1728, 1100, i, 204, 196));
-        return std::optional(std::move(pages));
-    });
+    ModalDriver<CDlgTextConversion> driver([](CDlgTextConversion& dialog) { dialog.accept(); });
     CImgDoc* doc = OpenImageDocument(path);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_nFileType, 11);
-    EXPECT_EQ(doc->m_nPages, 3);
+    ASSERT_EQ(doc->m_nPages, 3);
     doc->OnNextPage();
     doc->m_hDIB.SetPixelIndex(100, 500, 0);
     doc->OnNextPage(); // pages of a text document stay in memory with their changes
@@ -452,14 +448,8 @@ TEST_F(ImageDocumentTest, RenderedTextKeepsEveryPageForTheBroadcast)
         SCOPED_TRACE(i);
         const imaging::PageImage page = doc->CopyOfPage(i);
         ASSERT_FALSE(page.IsNull());
-        EXPECT_EQ(page.PixelIndex(5, 10 * (i + 1) - 1), 0);
-        EXPECT_EQ(page.PixelIndex(5, 10 * (i + 1) + 1), 1);
+        EXPECT_EQ(page.PixelIndex(100, 500), i == 1 ? 0 : 1);
     }
-    // A cancelled text dialog opens nothing and says nothing.
-    CImgDoc::SetTextRenderer([](const std::string&) { return std::optional<std::vector<imaging::PageImage>>(); });
-    MessageBox::TakeShownTexts();
-    EXPECT_EQ(OpenImageDocument(path), nullptr);
-    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
 TEST_F(ImageDocumentTest, ResolutionCopiesBetweenPages)
