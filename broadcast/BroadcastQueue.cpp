@@ -43,6 +43,14 @@ void CompactFinishedMarkers()
     g_nCurrentPos = newCurrentPos;
 }
 
+// The first live entry from g_nCurrentPos on (finished markers passed over), or null.
+CBroadcast* FirstLiveFromCurrentPos()
+{
+    while (g_nCurrentPos < kQueueSlots && g_pBroadcastQueue[g_nCurrentPos] == kFinishedMarker)
+        ++g_nCurrentPos;
+    return g_nCurrentPos < kQueueSlots && IsLive(g_pBroadcastQueue[g_nCurrentPos]) ? g_pBroadcastQueue[g_nCurrentPos]
+                                                                                   : nullptr;
+}
 } // namespace
 
 std::mutex& QueueLock()
@@ -78,29 +86,43 @@ void MakeFirstQueuedCurrent()
     std::lock_guard guard(QueueLock());
     if (g_pCurrentBroadcast.load() || theApp.m_bClosing)
         return;
-    while (g_nCurrentPos < kQueueSlots && g_pBroadcastQueue[g_nCurrentPos] == kFinishedMarker)
-        ++g_nCurrentPos;
-    if (g_nCurrentPos < kQueueSlots && IsLive(g_pBroadcastQueue[g_nCurrentPos]))
-        g_pCurrentBroadcast = g_pBroadcastQueue[g_nCurrentPos];
+    if (CBroadcast* first = FirstLiveFromCurrentPos())
+        g_pCurrentBroadcast = first;
 }
 
 CBroadcast* AdvanceQueueAfterFinish()
 {
-    std::lock_guard guard(QueueLock());
-    g_pCurrentBroadcast = nullptr;
-    g_pBroadcastQueue[g_nCurrentPos] = kFinishedMarker;
-    ++g_nCurrentPos;
-    if (theApp.m_bClosing)
-        return nullptr;
-    while (g_nCurrentPos < kQueueSlots && g_pBroadcastQueue[g_nCurrentPos] == kFinishedMarker)
+    std::shared_ptr<BroadcastMutex> mutex;
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard guard(QueueLock());
+        g_pCurrentBroadcast = nullptr;
+        g_pBroadcastQueue[g_nCurrentPos] = kFinishedMarker;
         ++g_nCurrentPos;
-    if (g_nCurrentPos >= kQueueSlots || !IsLive(g_pBroadcastQueue[g_nCurrentPos]))
-        return nullptr;
-    CBroadcast* next = g_pBroadcastQueue[g_nCurrentPos];
-    // Only the current broadcast's mutex is ever waited for, so the next one's is free.
-    next->m_hMutex->lock();
-    g_pCurrentBroadcast = next;
-    return next;
+        if (theApp.m_bClosing)
+            return nullptr;
+        CBroadcast* next = FirstLiveFromCurrentPos();
+        if (!next)
+            return nullptr;
+        mutex = next->m_hMutex;
+        serial = next->m_nSerial;
+    }
+    // The next broadcast's lock is taken outside the queue lock (a broadcast's lock always
+    // comes first); the queue may change meanwhile, so the choice is checked again.
+    while (true) {
+        mutex->lock();
+        std::lock_guard guard(QueueLock());
+        CBroadcast* next = theApp.m_bClosing ? nullptr : FirstLiveFromCurrentPos();
+        if (next && next->m_nSerial == serial) {
+            g_pCurrentBroadcast = next;
+            return next;
+        }
+        mutex->unlock();
+        if (!next)
+            return nullptr;
+        mutex = next->m_hMutex;
+        serial = next->m_nSerial;
+    }
 }
 
 CurrentBroadcastRef CurrentBroadcast()

@@ -102,8 +102,10 @@ void WatchdogThreadProc()
 bool WaitWithMessagePump(BroadcastMutex& mutex, int milliseconds)
 {
     if (Host().IsUiThread()) {
-        while (!mutex.try_lock_for(10ms))
+        while (!mutex.try_lock()) {
             Host().ProcessEvents();
+            std::this_thread::sleep_for(10ms);
+        }
         return true;
     }
     if (milliseconds < 0) {
