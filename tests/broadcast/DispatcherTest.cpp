@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -406,6 +407,72 @@ TEST_F(DispatcherTest, AStoppedBroadcastResumesWithItsAttempts)
     ASSERT_TRUE(TickUntil([&] { return g_pCurrentBroadcast.load() == nullptr; }, 10));
     const std::string success = ReadFile(folderOfB + "/success.log");
     EXPECT_EQ(std::count(success.begin(), success.end(), '\n'), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The scheduler ticks on its own thread while this thread handles the results, as in the
+// program: every recipient ends sent once or given up.
+TEST_F(DispatcherTest, SchedulerAndResultHandlerOnTwoThreads)
+{
+    OpenPorts(8);
+    SetOutcome("Busy", "5550$7");
+    constexpr int kCount = 400;
+    CBroadcast* b = MakeBroadcast(kCount, clock.now);
+    for (int i = 0; i < kCount; ++i)
+        SetRecipientField(b->m_pRecipients[i].szFaxNumber, ("5550" + std::to_string(i % 97)).c_str());
+    Start(b);
+    const std::string successLog = b->m_strSuccessLog;
+    const std::string logFile = b->m_strLogFile;
+    std::atomic<bool> stop { false };
+    std::thread scheduler([&] {
+        while (!stop) {
+            SchedulerTick();
+            clock.now += 7;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (g_pCurrentBroadcast.load() && std::chrono::steady_clock::now() < deadline) {
+        events.WaitForEvent(5ms);
+        host.ProcessEvents();
+    }
+    stop = true;
+    scheduler.join();
+    ASSERT_EQ(g_pCurrentBroadcast.load(), nullptr);
+
+    std::map<std::string, int> sent;
+    std::string bytes = ReadFile(successLog);
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = bytes.find('\n', start);
+        LogFields f;
+        ASSERT_EQ(ParseLogLine(bytes.substr(start, end - start), f), 5);
+        ++sent[f.field[0]];
+        start = end + 1;
+    }
+    std::map<std::string, int> pending;
+    bytes = ReadFile(logFile);
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = bytes.find('\n', start);
+        LogFields f;
+        ASSERT_EQ(ParseLogLine(bytes.substr(start, end - start), f), 14);
+        pending[f.field[0]] = std::stoi(f.field[12]);
+        start = end + 1;
+    }
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "Name" + std::to_string(i);
+        SCOPED_TRACE(name);
+        if (i % 97 % 10 == 7) { // 5550<n> with n ending in 7: busy for ever
+            EXPECT_EQ(sent.count(name), 0u);
+            ASSERT_EQ(pending.count(name), 1u);
+            EXPECT_LE(pending[name], 0);
+        } else {
+            EXPECT_EQ(sent[name], 1);
+            EXPECT_EQ(pending.count(name), 0u);
+        }
+    }
 }
 
 } // namespace
