@@ -59,7 +59,7 @@ constexpr std::uint64_t kStripOffsets = 273, kStripByteCounts = 279, kTileOffset
 
 std::uint64_t TiffDirectoryChain::Get(const std::vector<std::uint8_t>& f, std::uint64_t at, int bytes) const
 {
-    if (at + std::uint64_t(bytes) > f.size())
+    if (at > f.size() || std::uint64_t(bytes) > f.size() - at)
         return 0;
     std::uint64_t v = 0;
     for (int i = 0; i < bytes; ++i) {
@@ -79,11 +79,21 @@ void TiffDirectoryChain::Put(std::vector<std::uint8_t>& f, std::uint64_t at, std
     }
 }
 
+std::uint64_t TiffDirectoryChain::EntryCount(const std::vector<std::uint8_t>& f, std::uint64_t dir) const
+{
+    const std::uint64_t countBytes = m_big ? 8 : 2;
+    const std::uint64_t entrySize = m_big ? 20 : 12;
+    if (dir > f.size() || countBytes > f.size() - dir)
+        return 0;
+    const std::uint64_t room = (f.size() - dir - countBytes) / entrySize;
+    return std::min(Get(f, dir, int(countBytes)), room);
+}
+
 std::uint64_t TiffDirectoryChain::NextPointerAt(const std::vector<std::uint8_t>& f, std::uint64_t dir) const
 {
-    if (m_big)
-        return dir + 8 + 20 * Get(f, dir, 8);
-    return dir + 2 + 12 * Get(f, dir, 2);
+    // Counts are capped by the file size, so a lying count cannot wrap the arithmetic around.
+    const std::uint64_t count = std::min<std::uint64_t>(Get(f, dir, m_big ? 8 : 2), f.size());
+    return dir + (m_big ? 8 + 20 * count : 2 + 12 * count);
 }
 
 bool TiffDirectoryChain::Parse(const std::vector<std::uint8_t>& f)
@@ -136,7 +146,7 @@ bool TiffDirectoryChain::ReadTagBytes(
     const int countBytes = m_big ? 8 : 2;
     const std::uint64_t entrySize = m_big ? 20 : 12;
     const std::uint64_t inlineBytes = m_big ? 8 : 4;
-    const std::uint64_t entries = Get(f, dir, countBytes);
+    const std::uint64_t entries = EntryCount(f, dir);
     for (std::uint64_t i = 0; i < entries; ++i) {
         const std::uint64_t e = dir + std::uint64_t(countBytes) + i * entrySize;
         if (Get(f, e, 2) != tag)
@@ -146,6 +156,8 @@ bool TiffDirectoryChain::ReadTagBytes(
         if (type != 1 && type != 7)
             return false;
         const std::uint64_t count = Get(f, e + 4, m_big ? 8 : 4);
+        if (count > f.size())
+            return false;
         const std::uint64_t valueAt = e + (m_big ? 12 : 8);
         const std::uint64_t from = count <= inlineBytes ? valueAt : Get(f, valueAt, m_big ? 8 : 4);
         if (from > f.size() || count > f.size() - from)
@@ -163,7 +175,7 @@ std::uint64_t TiffDirectoryChain::AppendDirectoryWithTag(
     const std::uint64_t entrySize = m_big ? 20 : 12;
     const std::uint64_t inlineBytes = m_big ? 8 : 4;
     const int pointerBytes = m_big ? 8 : 4;
-    const std::uint64_t entries = Get(f, dir, countBytes);
+    const std::uint64_t entries = EntryCount(f, dir);
     std::vector<std::vector<std::uint8_t>> kept;
     for (std::uint64_t i = 0; i < entries; ++i) {
         const std::uint64_t e = dir + std::uint64_t(countBytes) + i * entrySize;
@@ -222,7 +234,7 @@ bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector
     // Values of an entry as integers (offsets and byte counts).
     auto values = [&](const Entry& e, std::vector<std::uint64_t>& v) {
         const std::uint64_t size = TypeSize(e.type);
-        if (size != 2 && size != 4 && size != 8)
+        if ((size != 2 && size != 4 && size != 8) || e.count > f.size())
             return false;
         const std::uint64_t total = size * e.count;
         std::uint64_t from = 0;
@@ -244,7 +256,7 @@ bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector
     std::vector<std::uint64_t> newDirs;
     for (std::uint64_t dir : m_dirs) {
         const std::uint64_t n = Get(f, dir, countBytes);
-        if (dir + std::uint64_t(countBytes) + n * entrySize > f.size())
+        if (n != EntryCount(f, dir))
             return false;
         std::vector<Entry> entries;
         for (std::uint64_t i = 0; i < n; ++i) {
@@ -306,6 +318,8 @@ bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector
                 e.tag &= 0xFFFF;
                 continue;
             }
+            if (e.count > f.size())
+                return false;
             const std::uint64_t total = TypeSize(e.type) * e.count;
             if (total <= inlineBytes)
                 continue;

@@ -40,6 +40,8 @@ private:
     std::uint64_t Get(const std::vector<std::uint8_t>& f, std::uint64_t at, int bytes) const;
     void Put(std::vector<std::uint8_t>& f, std::uint64_t at, std::uint64_t v, int bytes) const;
     std::uint64_t NextPointerAt(const std::vector<std::uint8_t>& f, std::uint64_t dir) const;
+    // Entries of the directory at dir that lie inside the file.
+    std::uint64_t EntryCount(const std::vector<std::uint8_t>& f, std::uint64_t dir) const;
 
     bool m_bigEndian = false;
     bool m_big = false; // BigTIFF

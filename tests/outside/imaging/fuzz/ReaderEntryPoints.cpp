@@ -7,6 +7,7 @@
 #include "outside/imaging/PcxFormat.h"
 #include "outside/imaging/PngFormat.h"
 #include "outside/imaging/TgaFormat.h"
+#include "outside/imaging/TiffDirectoryChain.h"
 #include "outside/imaging/TiffFormat.h"
 
 using namespace imaging;
@@ -129,6 +130,27 @@ const std::vector<ReaderEntry>& Readers()
                 out.insert(out.end(), g4.begin(), g4.end());
                 return out;
             } },
+        { "tiffchain",
+            [](const std::uint8_t* d, std::size_t n) {
+                // The byte-level directory code that page replacement runs on outside files.
+                const std::vector<std::uint8_t> file(d, d + n);
+                TiffDirectoryChain chain;
+                if (!chain.Parse(file))
+                    return false;
+                std::vector<std::uint8_t> value, compact, edited = file;
+                chain.ReadTagBytes(file, chain.Directories()[0], kTiffPrivateBytesTag, value);
+                chain.SetLinkBefore(edited, 0,
+                    chain.AppendDirectoryWithTag(
+                        edited, chain.Directories()[0], kTiffPrivateBytesTag, { 1, 2, 3, 4, 5 }));
+                TiffDirectoryChain again;
+                return (chain.Compact(file, compact) && again.Parse(compact)) || again.Parse(edited);
+            },
+            [] {
+                return Encoded([](const PageImage& p) {
+                    return TiffEncodeToMemory(p, TiffCompression::Lzw, FillOrder::MsbFirst);
+                });
+            },
+            false },
         { "png", [](const std::uint8_t* d, std::size_t n) { return Page(DecodePng(d, n)); },
             [] {
                 return Encoded([](const PageImage& p) {

@@ -12,6 +12,8 @@ struct ReaderEntry {
     // Decodes the bytes; true when a page came back.
     bool (*decode)(const std::uint8_t* data, std::size_t size);
     std::vector<std::vector<std::uint8_t>> (*seeds)();
+    // Layer readers say why they refused (the layer's error); internal parsers only refuse.
+    bool setsError = true;
 };
 
 const std::vector<ReaderEntry>& Readers();
