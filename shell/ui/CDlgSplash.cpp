@@ -46,6 +46,7 @@ CDlgSplash::CDlgSplash(QWidget* parent)
     ShowPicture(0);
     m_startTimer.setSingleShot(true);
     m_closeTimer.setSingleShot(true);
+    m_closeTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may close up to 5 % early
     connect(&m_startTimer, &QTimer::timeout, this, [this] { m_animationTimer.start(100); });
     connect(&m_animationTimer, &QTimer::timeout, this, &CDlgSplash::OnAnimationTick);
     connect(&m_closeTimer, &QTimer::timeout, this, &QDialog::accept);
