@@ -65,7 +65,9 @@ QImage FaxPage(const SendDocument& document, size_t index, std::time_t now)
         colour = colour.scaledToWidth(1728, Qt::SmoothTransformation);
         colour.setDotsPerMeterX(8031);
         colour.setDotsPerMeterY(7700);
-        page = colour.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::DiffuseDither);
+        // A threshold, not a dither: dithered light backgrounds turn into noise that codes
+        // into many times the data and takes minutes a page on the line.
+        page = colour.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
     } else {
         page = source.bilevel.convertToFormat(QImage::Format_Mono);
     }

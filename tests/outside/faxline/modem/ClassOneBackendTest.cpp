@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstring>
 
+#include <QBuffer>
+#include <QPainter>
+
 extern "C" {
 #include <spandsp.h>
 }
@@ -91,6 +94,28 @@ TEST(ClassOneBackend, SendsOneStandardPage)
     EXPECT_EQ(sent.received.remoteIdent, "BACKEND TEST");
     ASSERT_EQ(sent.dialled.size(), 1u);
     EXPECT_EQ(sent.dialled[0], "5550101");
+}
+
+// The modem sends black and white only: a colour page arrives as a fine bilevel page.
+TEST(ClassOneBackend, ColourPagesGoAsFineBilevel)
+{
+    QImage colour(400, 300, QImage::Format_RGB32);
+    colour.fill(QColor(200, 230, 255));
+    QPainter(&colour).fillRect(50, 50, 100, 100, QColor(180, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(colour.save(&buffer, "JPEG"));
+    SendDocument document;
+    document.colour = true;
+    document.param.totalPages = 1;
+    std::snprintf(document.param.dialNumber, sizeof document.param.dialNumber, "%s", "5550104");
+    document.pages.push_back({ QImage(), jpeg });
+    const Sent sent = SendVia(VirtualModem::Answer::Fax, document, "colour");
+    EXPECT_EQ(sent.result.terminationStatus, TS_SENT);
+    EXPECT_EQ(sent.received.pages, 1);
+    EXPECT_EQ(sent.received.yResolution, T4_Y_RESOLUTION_FINE);
+    EXPECT_EQ(sent.received.width, 1728);
 }
 
 TEST(ClassOneBackend, CallsThatFailEndWithTheirStatus)
