@@ -20,8 +20,9 @@ class BroadcastLogWriter;
 class CBroadcast;
 class PortStatisticsSink;
 
-// Per-recipient work of the cover page filler and the phone-book test, replaceable by tests.
-// A missing one is left out (no cover page rendered: its loading then fails; no wrong-number log).
+// Per-recipient work of the cover page filler, the phone-book test and the dialing rules,
+// replaceable by tests. A missing one is left out (no cover page rendered: its loading then
+// fails; no wrong-number log; the stored number is dialled as it stands).
 struct BroadcastPersonalisation {
     int (*fillCoverPage)(CBroadcast& b, int recipient, int faxFormat) = nullptr;
     void (*writeWrongNumbers)(CBroadcast& b, int recipient) = nullptr;
