@@ -112,6 +112,8 @@ public:
     int IsInPortTimeWindow();
     int FindPortSlot(const TCCommPure* port); // -1 when in no slot
     bool PlaceAutoPort(TCCommPure* port, int code, int& cursor);
+    // Fax > Open > COM port: the Setup COM Ports dialog, modal (defined in ports/ui).
+    void OnOpenComPort();
     // Enable rules of Fax > Open.
     bool IsOpenComPortEnabled();
     bool IsOpenBrooktroutEnabled();

@@ -450,3 +450,9 @@ void CDlgSetupComPorts::MaxPortFinished()
     theApp.m_nMaxComPorts = text.toInt();
     WriteIniInt("Fax", "Maximum Number Of COM Ports", theApp.m_nMaxComPorts);
 }
+
+void CBroadcastApp::OnOpenComPort()
+{
+    CDlgSetupComPorts dialog(QApplication::activeWindow());
+    dialog.exec();
+}

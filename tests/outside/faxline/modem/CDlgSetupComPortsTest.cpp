@@ -221,6 +221,21 @@ TEST_F(SetupComPorts, WithoutModelFilesTheListIsEmpty)
     EXPECT_TRUE(Child<QLineEdit>(dialog, "setupStringLineEdit")->text().isEmpty());
 }
 
+TEST_F(SetupComPorts, TheMenuCommandShowsTheDialogModally)
+{
+    int rows = -1;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDlgSetupComPorts*>(QApplication::activeModalWidget())) {
+            rows = dialog->findChild<QTreeWidget*>("portsTreeWidget")->topLevelItemCount();
+            dialog->reject();
+        }
+    });
+    timer.start(50);
+    theApp.OnOpenComPort();
+    EXPECT_EQ(rows, 2);
+}
+
 TEST(ComPortRules, ClassListTexts)
 {
     struct Case {
