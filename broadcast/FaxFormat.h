@@ -7,7 +7,8 @@ enum FaxFormat : int {
     kFaxFormatColour = 3, // 24-bit 200x200 dpi, docpages00001.jpg onwards
 };
 
-// Image type codes of the document pages for the fax library (config.dat "ImageType").
+// Image type codes of the document pages for the fax library (config.dat "ImageType"), with
+// the compression value the fax parameters then carry: 1, 2, 4, and 1 for colour.
 enum ImageTypeCode : int {
     kImageG3OneDim = 16,
     kImageG3TwoDim = 19,
@@ -15,15 +16,3 @@ enum ImageTypeCode : int {
     kImageColourJpeg = 22,
 };
 
-// The compression value the fax parameters carry for an image type: 1, 2 or 4.
-constexpr int CompressionForImageType(int imageType)
-{
-    switch (imageType) {
-    case kImageG3TwoDim:
-        return 2;
-    case kImageG4:
-        return 4;
-    default:
-        return 1;
-    }
-}
