@@ -98,6 +98,8 @@ enum : int {
     FlipVertical = 32778,
     Invert = 32787,
     ImageInformation = 32779,
+    CustomZoom = 32812,
+    ZoomSteps = 32815,
     ClearSelection = 32782,
     CloseDocument = 32842,
 };

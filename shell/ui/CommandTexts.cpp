@@ -100,6 +100,8 @@ const QList<CommandText>& CommandTexts()
         { FlipVertical, "&Vertical", {} },
         { Invert, "&Invert", {} },
         { ImageInformation, "I&mage Information", {} },
+        { CustomZoom, "C&ustom Zoom", {} },
+        { ZoomSteps, "&Zoom Steps", {} },
         { CloseDocument, "&Close", { QKeySequence(Qt::CTRL | Qt::Key_F4) } },
     };
     return texts;

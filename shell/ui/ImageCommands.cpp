@@ -68,4 +68,11 @@ void RegisterImageCommands(CMainFrame* frame)
         ZoomMode, OnView([](CImgView& v) { v.OnZoomMode(); }, {}, [] { return theApp.m_bZoomMode; }));
     frame->SetCommandHandler(
         MagnifyGlass, OnView([](CImgView& v) { v.OnMagnifyGlass(); }, {}, [] { return theApp.m_bMagnifyGlass; }));
+    frame->SetCommandHandler(ImageInformation, OnDocument([](CImgDoc& d) { d.OnImageInfo(); }));
+    frame->SetCommandHandler(CustomZoom, OnView([](CImgView& v) { v.OnCustomZoom(); }));
+    // The steps the dialog gave the display are kept in [BZOOM].
+    frame->SetCommandHandler(ZoomSteps, OnView([](CImgView& v) {
+        if (v.OnZoomSteps())
+            theApp.SaveZoomSteps();
+    }));
 }

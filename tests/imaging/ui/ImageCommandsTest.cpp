@@ -1,0 +1,134 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "imaging/DisplayZoom.h"
+#include "imaging/ui/CDlgCustomZoom.h"
+#include "imaging/ui/CDlgImageInfo.h"
+#include "imaging/ui/CDlgZoomSteps.h"
+#include "imaging/ui/CImgDoc.h"
+#include "imaging/ui/CImgView.h"
+#include "imaging/ui/ImageDocuments.h"
+#include "outside/imaging/BmpFormat.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/CommandIds.h"
+#include "shell/SettingsStore.h"
+#include "shell/ZoomSteps.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/MessageBox.h"
+#include "tests/imaging/ui/ImageFixtures.h"
+#include "tests/imaging/ui/ModalDriver.h"
+
+namespace {
+
+// The image dialogs' commands as the main window runs them.
+class ImageCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_szIniFile = fixtures::TestPath("Sendwell.ini");
+        QFile::remove(QString::fromStdString(theApp.m_szIniFile));
+        WriteIniInt("Methods_Settings", "Check_Size", 0);
+        WriteIniInt("Methods_Settings", "Check_DPI", 0);
+        theApp.m_bZoomMode = theApp.m_bMagnifyGlass = theApp.m_bCutMode = false;
+        theApp.m_bAnnotationMode = true;
+        display::SetZoomSteps(display::BuiltInZoomSteps());
+        frame = std::make_unique<CMainFrame>();
+        SetImageHost(frame.get());
+        frame->show();
+        MessageBox::TakeShownTexts();
+    }
+    void TearDown() override
+    {
+        frame->MdiArea()->closeAllSubWindows();
+        frame.reset();
+        display::SetZoomSteps(display::BuiltInZoomSteps());
+    }
+
+    CImgDoc* OpenPage()
+    {
+        const std::string path = fixtures::TestPath("command.bmp");
+        EXPECT_TRUE(imaging::SaveBmp(path, fixtures::NumberedBilevelPage(1728, 1100, 0, 204, 196)));
+        CImgDoc* doc = OpenImageDocument(path);
+        frame->UpdateCommandStates();
+        return doc;
+    }
+
+    bool Enabled(int id) const { return frame->Action(id) && frame->Action(id)->isEnabled(); }
+
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(ImageCommandsTest, DialogCommandsNeedAnImageWindow)
+{
+    frame->UpdateCommandStates();
+    for (int id : { cmd::ImageInformation, cmd::CustomZoom, cmd::ZoomSteps }) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Enabled(id));
+    }
+    ASSERT_NE(OpenPage(), nullptr);
+    for (int id : { cmd::ImageInformation, cmd::CustomZoom, cmd::ZoomSteps }) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Enabled(id));
+    }
+    EXPECT_EQ(frame->Action(cmd::CustomZoom)->text(), "C&ustom Zoom");
+    EXPECT_EQ(frame->Action(cmd::ZoomSteps)->text(), "&Zoom Steps");
+}
+
+TEST_F(ImageCommandsTest, ZoomStepsCommandStoresTheStepsInTheIni)
+{
+    ASSERT_NE(OpenPage(), nullptr);
+    ModalDriver<CDlgZoomSteps> driver([](CDlgZoomSteps& dialog) {
+        dialog.findChild<QLineEdit*>("baseLineEdit")->setText("10");
+        dialog.findChild<QLineEdit*>("enlargeCountLineEdit")->setText("2");
+        dialog.findChild<QLineEdit*>("enlargeStep1LineEdit")->setText("30");
+        dialog.findChild<QLineEdit*>("reduceCountLineEdit")->setText("1");
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("okButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(cmd::ZoomSteps);
+    ASSERT_TRUE(driver.shown);
+    EXPECT_FALSE(driver.leftOpen);
+    const std::optional<ZoomSteps> stored = ReadZoomSteps(theApp.m_szIniFile);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->base, 10);
+    EXPECT_EQ(stored->enlarge, (std::vector<int> { 10, 30 }));
+    EXPECT_EQ(stored->reduce, (std::vector<int> { 10 }));
+
+    // Cancel stores nothing new.
+    QFile::remove(QString::fromStdString(theApp.m_szIniFile));
+    ModalDriver<CDlgZoomSteps> cancelled([](CDlgZoomSteps& dialog) { dialog.reject(); });
+    frame->RunCommand(cmd::ZoomSteps);
+    ASSERT_TRUE(cancelled.shown);
+    EXPECT_FALSE(ReadZoomSteps(theApp.m_szIniFile).has_value());
+}
+
+TEST_F(ImageCommandsTest, InformationAndCustomZoomRunOnTheActiveWindow)
+{
+    CImgDoc* doc = OpenPage();
+    ASSERT_NE(doc, nullptr);
+    QString width;
+    ModalDriver<CDlgImageInfo> info([&](CDlgImageInfo& dialog) {
+        width = dialog.findChild<QLabel*>("widthValueLabel")->text();
+        dialog.accept();
+    });
+    frame->RunCommand(cmd::ImageInformation);
+    ASSERT_TRUE(info.shown);
+    EXPECT_EQ(width, "1728");
+
+    doc->GetImgView()->SetDisplayMode(display::kNormal);
+    ModalDriver<CDlgCustomZoom> zoom([](CDlgCustomZoom& dialog) {
+        dialog.findChild<QLineEdit*>("numeratorLineEdit")->setText("1");
+        dialog.findChild<QLineEdit*>("denominatorLineEdit")->setText("4");
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("okButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(cmd::CustomZoom);
+    ASSERT_TRUE(zoom.shown);
+    EXPECT_EQ(doc->GetImgView()->ZoomRatio(), (display::ZoomRatio { 1, 4, 1, 4 }));
+}
+
+} // namespace
