@@ -240,6 +240,10 @@ int TextToImagesFromString(const std::string& utf8, const TextPageParams& p, int
             break;
         }
         QImage canvas(width, height, QImage::Format_Grayscale8);
+        if (canvas.isNull()) {
+            pages.clear();
+            return Fail(status, ImagingError::OutOfMemory, "Not enough memory for a text page");
+        }
         canvas.fill(Qt::white);
         {
             QPainter painter(&canvas);
@@ -257,8 +261,10 @@ int TextToImagesFromString(const std::string& utf8, const TextPageParams& p, int
             }
         }
         PageImage page = PageImage::Create(width, height, 1);
-        if (page.IsNull())
+        if (page.IsNull()) {
+            pages.clear();
             return Fail(status, ImagingError::OutOfMemory, "Not enough memory for a text page");
+        }
         for (int y = 0; y < height; ++y) {
             const uchar* s = canvas.constScanLine(y);
             std::uint8_t* d = page.Row(y);
