@@ -56,7 +56,9 @@ PageImage FromQImage(const QImage& source)
         return {};
     const int w = source.width(), h = source.height();
     PageImage page;
-    if (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB) {
+    // Mono and indexed images need their colour table; without one they go the colour way.
+    const bool tabled = source.colorCount() >= 2;
+    if (tabled && (source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB)) {
         const QImage mono = source.convertToFormat(QImage::Format_Mono);
         page = PageImage::Create(w, h, 1);
         if (page.IsNull())
@@ -68,7 +70,7 @@ PageImage FromQImage(const QImage& source)
             palette.push_back(Rgb(c) | 0xFF000000u);
         palette.resize(2, MakeRgb(255, 255, 255));
         page.SetPalette(palette);
-    } else if (source.format() == QImage::Format_Indexed8 || source.format() == QImage::Format_Grayscale8) {
+    } else if ((tabled && source.format() == QImage::Format_Indexed8) || source.format() == QImage::Format_Grayscale8) {
         page = PageImage::Create(w, h, 8);
         if (page.IsNull())
             return page;
