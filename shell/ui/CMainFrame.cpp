@@ -28,6 +28,7 @@
 #include "shell/RecentFileList.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/AppCommands.h"
+#include "broadcast/ui/BroadcastCommands.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
 #include "shell/ui/CommandTexts.h"
@@ -361,6 +362,7 @@ void CMainFrame::RegisterFrameCommands()
     SetCommandHandler(
         PreviousPane, { [this] { m_mdiArea->activatePreviousSubWindow(); }, [] { return true; }, {}, {} });
     RegisterAppCommands(this);
+    RegisterBroadcastCommands(this);
     RegisterImageCommands(this);
 }
 
