@@ -96,7 +96,7 @@ TEST(TextDocumentRules, PagesAreAdjustedForTheFax)
     EXPECT_TRUE(none.IsNull());
 }
 
-TEST(TextDocumentRules, RenderingWithoutAGuiApplicationFails)
+TEST(TextDocumentRules, AnUnreadableTextFileGivesNoPages)
 {
     imaging::TextPageParams params;
     params.path = "/nonexistent/never.txt";
