@@ -476,3 +476,31 @@ TEST_F(DispatcherTest, SchedulerAndResultHandlerOnTwoThreads)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DispatcherTest, AReloadedBroadcastWithNoAttemptsLeftEndsAtItsFirstTick)
+{
+    OpenPorts(1);
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    WriteDocumentPage(b);
+    b->m_pRecipients[0].nAttemptsLeft = 0;
+    b->m_pRecipients[1].nAttemptsLeft = -1;
+    b->WriteBroadcastLog();
+    theApp.SaveBroadcastEntry(b);
+    const std::string f = b->m_strFolder;
+    delete b;
+
+    theApp.ReloadSavedBroadcasts(nullptr);
+    CBroadcast* reloaded = g_pCurrentBroadcast.load();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->m_nRecipients, 2);
+    SchedulerTick();
+    EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_TRUE(LogHas("Stopping broadcasting."));
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), "");
+    const std::string log = ReadFile(f + "/broadcast.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+}
+
+} // namespace
