@@ -93,43 +93,19 @@ int CoverPageFillerProc(
         ZelCpCreate(handle);
         SetFillerShownFields(handle, std::time(nullptr));
         return 0;
-    case kCpMsgLButtonDown: {
-        ZelCpPreparedDC dc(window);
-        ZelCpLButtonDown(handle, window, dc, wParam, lParam);
+    case kCpMsgKeyDown:
+    case kCpMsgChar:
+        g_bFillerModified = 1;
+        [[fallthrough]];
+    case kCpMsgMouseMove:
+    case kCpMsgLButtonDown:
+    case kCpMsgLButtonUp:
+        ZelCpForwardInput(handle, window, message, wParam, lParam);
         return 0;
-    }
-    case kCpMsgLButtonUp: {
-        ZelCpPreparedDC dc(window);
-        ZelCpLButtonUp(handle, window, dc, wParam, lParam);
-        return 0;
-    }
-    case kCpMsgMouseMove: {
-        ZelCpPreparedDC dc(window);
-        ZelCpMouseMove(handle, dc, wParam, lParam);
-        return 0;
-    }
-    case kCpMsgLButtonDblClk: {
-        bool hit = false;
-        {
-            ZelCpPreparedDC dc(window);
-            hit = ZelCpLButtonDblClk(handle, window, dc, wParam, lParam) != 0;
-        }
-        if (hit)
+    case kCpMsgLButtonDblClk:
+        if (ZelCpForwardDoubleClick(handle, window, wParam, lParam))
             ExchangePicture(handle, window);
         return 0;
-    }
-    case kCpMsgKeyDown: {
-        g_bFillerModified = 1;
-        ZelCpPreparedDC dc(window);
-        ZelCpKeyDown(handle, window, dc, wParam, lParam);
-        return 0;
-    }
-    case kCpMsgChar: {
-        g_bFillerModified = 1;
-        ZelCpPreparedDC dc(window);
-        ZelCpChar(handle, window, dc, wParam, lParam);
-        return 0;
-    }
     case kCpMsgCommand:
         return OnCommand(handle, window, int(wParam & 0xFFFF));
     default:

@@ -7,6 +7,7 @@
 #include "outside/coverpage/ui/CpFileDialog.h"
 #include "outside/coverpage/ui/ZelCpWindow.h"
 #include "shell/ProgramFolders.h"
+#include "shell/ui/MessageBox.h"
 
 namespace {
 constexpr unsigned kEditorFeatures = 0xDFFFF;
@@ -25,6 +26,7 @@ bool CTitlorApp::InitInstance()
 {
     // The icons live in this static library: their resource must be registered by hand.
     Q_INIT_RESOURCE(titlor);
+    MessageBox::kCaption = "Cover Page Editor"; // the boxes of this program say its own name
     m_pMainWnd = std::make_unique<CMainFrame>(this);
     if (!m_pMainWnd->Created()) {
         m_pMainWnd.reset();

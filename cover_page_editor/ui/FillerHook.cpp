@@ -5,6 +5,7 @@
 
 #include "cover_page_editor/TitlorRules.h"
 #include "outside/coverpage/ui/CpFileDialog.h"
+#include "outside/coverpage/ui/ZelCpPreparedDC.h"
 #include "shell/ui/MessageBox.h"
 
 std::string g_szCoverPagePath;
@@ -13,16 +14,6 @@ namespace {
 
 bool g_modified = false;
 int g_saveAsFilterIndex = 1;
-
-// The window's device context, prepared as the library's drawing expects, for one call.
-template <typename Call> auto WithDC(ZelCpWindow window, Call call)
-{
-    ZelCpDC dc = ZelCpGetDC(window);
-    ZelCpPrepareDC(dc, 345, 431);
-    auto result = call(dc);
-    ZelCpReleaseDC(window, dc);
-    return result;
-}
 
 QWidget* MainWindow()
 {
@@ -129,19 +120,16 @@ int FillerHookProc(ZelCpHandle handle, ZelCpWindow window, unsigned message, std
         ZelCpCreate(handle);
         return 0;
     case kCpMsgKeyDown:
-        g_modified = true;
-        return WithDC(window, [&](ZelCpDC dc) { return ZelCpKeyDown(handle, window, dc, wParam, lParam), 0; });
     case kCpMsgChar:
         g_modified = true;
-        return WithDC(window, [&](ZelCpDC dc) { return ZelCpChar(handle, window, dc, wParam, lParam), 0; });
+        [[fallthrough]];
     case kCpMsgMouseMove:
-        return WithDC(window, [&](ZelCpDC dc) { return ZelCpMouseMove(handle, dc, wParam, lParam), 0; });
     case kCpMsgLButtonDown:
-        return WithDC(window, [&](ZelCpDC dc) { return ZelCpLButtonDown(handle, window, dc, wParam, lParam), 0; });
     case kCpMsgLButtonUp:
-        return WithDC(window, [&](ZelCpDC dc) { return ZelCpLButtonUp(handle, window, dc, wParam, lParam), 0; });
+        ZelCpForwardInput(handle, window, message, wParam, lParam);
+        return 0;
     case kCpMsgLButtonDblClk:
-        if (WithDC(window, [&](ZelCpDC dc) { return ZelCpLButtonDblClk(handle, window, dc, wParam, lParam); }))
+        if (ZelCpForwardDoubleClick(handle, window, wParam, lParam))
             ExchangePicture(handle, window);
         return 0;
     case kCpMsgCommand:

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -395,6 +396,45 @@ TEST_F(TitlorTest, FailedSaveIsSaidAndKeepsThePageChanged)
     const QStringList texts = MessageBox::TakeShownTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Cannot save the cover page to /nonexistent/folder/x.tif.")));
+}
+
+// Answers the next real message box with button, noting its caption.
+void AnswerNextBox(QObject* context, QMessageBox::StandardButton button, QStringList& captions)
+{
+    WhenModal<QMessageBox>(context, [button, &captions](QMessageBox* box) {
+        captions << box->windowTitle();
+        box->button(button)->click();
+    });
+}
+
+TEST_F(TitlorTest, BoxesNameTheWindowThatAsks)
+{
+    const QString folder = TempFolder(QStringLiteral("captions"));
+    const QString path = folder + QStringLiteral("/offer.cpg");
+    ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
+    MessageBox::SetTestMode(false);
+    QStringList editorCaptions, fillerCaptions;
+    CpFileDialog::QueueAnswer({ path, 1 });
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+        ClickPage(w, QPoint(120, 120));
+        QTest::keyClick(w->View(), Qt::Key_Delete);
+        AnswerNextBox(&context, QMessageBox::No, editorCaptions);
+        Press(w, "closeButton");
+    });
+    app.OnTemplateEditor();
+    CpFileDialog::QueueAnswer({ path, 1 });
+    CpFileDialog::QueueAnswer({ QStringLiteral("/nonexistent/folder/x.tif"), 1 });
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+        AnswerNextBox(&context, QMessageBox::Ok, editorCaptions); // the program's own: the save failed
+        Press(w, "saveAsButton");
+        AnswerNextBox(&context, QMessageBox::No, fillerCaptions); // the library's: save the changed page?
+        Press(w, "closeButton");
+    });
+    app.OnCoverPageFiller();
+    MessageBox::SetTestMode(true);
+    EXPECT_THAT(
+        editorCaptions, testing::ElementsAre(QStringLiteral("Cover Page Editor"), QStringLiteral("Cover Page Editor")));
+    EXPECT_THAT(fillerCaptions, testing::ElementsAre(QStringLiteral("CoverPage Filler")));
 }
 
 TEST_F(TitlorTest, DoubleClickExchangesOnlyPicturesAndOnlyFromABitmap)

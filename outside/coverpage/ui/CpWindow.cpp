@@ -83,6 +83,11 @@ CpWindow::CpWindow(ZelCpHandle handle, QWidget* owner, unsigned features, ZelCpH
 
 CpWindow::~CpWindow() = default;
 
+QString CpWindow::CaptionFor(unsigned features)
+{
+    return features & kCpFeatureEditor ? QStringLiteral("Cover Page Editor") : QStringLiteral("CoverPage Filler");
+}
+
 void CpWindow::AddButton(const char* objectName, const QString& text, int command)
 {
     auto* button = new QPushButton(text, this);
@@ -338,7 +343,7 @@ QImage CpWindow::ChoosePicture()
         : coverpage::LoadPictureFile(chosen.path, &error);
     if (image.isNull())
         MessageBox::Show(this, QStringLiteral("The picture cannot be loaded:\n%1\n%2").arg(chosen.path, error),
-            QMessageBox::Warning);
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, BoxCaption());
     return image;
 }
 
@@ -407,7 +412,7 @@ bool CpWindow::SaveTemplateTo(const QString& path)
     QString error;
     if (!coverpage::SaveTemplate(path, m_handle->tpl, &error)) {
         MessageBox::Show(this, QStringLiteral("Cannot save the cover page template to %1.\n%2").arg(path, error),
-            QMessageBox::Warning);
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, BoxCaption());
         return false;
     }
     m_templateModified = false;

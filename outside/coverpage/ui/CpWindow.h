@@ -24,6 +24,9 @@ public:
     ZelCpHandle Handle() const { return m_handle; }
     CpPageView* View() const { return m_view; }
     bool IsEditor() const { return m_features & kCpFeatureEditor; }
+    // Caption of the message boxes a window with these features shows.
+    static QString CaptionFor(unsigned features);
+    QString BoxCaption() const { return CaptionFor(m_features); }
 
     // Routes a message through the hook; returns the hook's answer (1 when there is none).
     int Send(unsigned message, std::intptr_t wParam, std::intptr_t lParam);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "outside/coverpage/ZelCpDocument.h"
 #include "outside/coverpage/ui/CpPageView.h"
@@ -14,7 +15,7 @@ struct ZelCpDCData {
 
 namespace {
 
-int g_openWindows = 0;
+CpWindow* g_running = nullptr; // the open window (they are modal): its questions MessageHandling asks
 
 CpWindow* WindowOf(ZelCpWindow window)
 {
@@ -40,23 +41,23 @@ int ZelCpRunWindow(const char* path, ZelCpWindow owner, unsigned features, ZelCp
     if (!handle) {
         MessageBox::Show(owner,
             QStringLiteral("Cannot open the cover page %1.\n%2").arg(name, QString::fromUtf8(ZelCpGetLastError())),
-            QMessageBox::Warning);
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, CpWindow::CaptionFor(features));
         return 0;
     }
-    ++g_openWindows;
     {
         CpWindow window(handle, owner, features, hook);
+        CpWindow* const outer = std::exchange(g_running, &window);
         window.Send(kCpMsgCreate, 0, 0);
         window.exec();
+        g_running = outer;
     }
-    --g_openWindows;
     ZelCpFree(handle);
     return 1;
 }
 
 int ZelCpQueryClose()
 {
-    return g_openWindows > 0 ? 1 : 0;
+    return g_running ? 1 : 0;
 }
 
 void ZelCpDestroyWindow(ZelCpWindow window)
@@ -137,8 +138,9 @@ int MessageHandling(int message)
 {
     if (message != 4)
         return 0;
-    switch (MessageBox::Show(nullptr, QStringLiteral("The cover page has been changed.\nDo you want to save it?"),
-        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (MessageBox::Show(g_running, QStringLiteral("The cover page has been changed.\nDo you want to save it?"),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton,
+        g_running ? g_running->BoxCaption() : QString())) {
     case QMessageBox::Cancel:
         return 2;
     case QMessageBox::Yes:

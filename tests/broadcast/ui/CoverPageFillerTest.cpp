@@ -273,26 +273,43 @@ TEST_F(CoverPageFillerTest, ClosingAfterTypingAsksAndNoKeepsTheWindow)
     EXPECT_EQ(ReadIniString("CoverPage", "To Name", "?"), "Last Recipient") << "nothing is stored without confirm";
 }
 
-TEST_F(CoverPageFillerTest, TheQuitQuestionHasTheFillersCaption)
+// Answers the next real message box with button, noting its caption and buttons.
+void AnswerNextBox(QObject* context, QMessageBox::StandardButton button, QStringList& captions, QStringList& buttons)
+{
+    WhenModal<QMessageBox>(context, [button, &captions, &buttons](QMessageBox* box) {
+        captions << box->windowTitle();
+        QStringList names;
+        for (QAbstractButton* b : box->buttons())
+            names << box->button(box->standardButton(b))->text().remove(QLatin1Char('&'));
+        names.sort();
+        buttons << names.join(QLatin1Char('/'));
+        box->button(button)->click();
+    });
+}
+
+TEST_F(CoverPageFillerTest, EveryBoxOfTheFillerHasTheFillersCaption)
 {
     MessageBox::SetTestMode(false);
-    QString caption;
-    QStringList buttons;
+    const std::string broken = folder + "/broken.bmp";
+    {
+        QFile f(QString::fromStdString(broken));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM not a picture");
+    }
+    CpFileDialog::QueueAnswer({ QString::fromStdString(broken), 1 });
+    QStringList captions, buttons;
     WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+        AnswerNextBox(&context, QMessageBox::Ok, captions, buttons);
+        ClickPage(w, Inside(kPicture), true);
         TypeInto(w, kToName, QStringLiteral("x"));
-        WhenModal<QMessageBox>(&context, [&](QMessageBox* box) {
-            caption = box->windowTitle();
-            buttons.clear();
-            for (QAbstractButton* b : box->buttons())
-                buttons << QString::number(box->standardButton(b), 16);
-            box->button(QMessageBox::Yes)->click();
-        });
+        AnswerNextBox(&context, QMessageBox::Yes, captions, buttons);
         Press(w, "closeButton");
     });
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(caption, QStringLiteral("CoverPage Filler"));
-    EXPECT_THAT(buttons,
-        testing::UnorderedElementsAre(QString::number(QMessageBox::Yes, 16), QString::number(QMessageBox::No, 16)));
+    AnswerNextBox(&context, QMessageBox::Ok, captions, buttons);
+    EXPECT_EQ(RunCoverPageFiller(nullptr, folder + "/missing.cpg"), 0);
+    EXPECT_THAT(captions, testing::Each(QStringLiteral("CoverPage Filler")));
+    EXPECT_THAT(buttons, testing::ElementsAre(QStringLiteral("OK"), QStringLiteral("No/Yes"), QStringLiteral("OK")));
 }
 
 TEST_F(CoverPageFillerTest, DoubleClickExchangesPicturesFromABitmapOrATiff)
