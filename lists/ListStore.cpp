@@ -72,6 +72,88 @@ MissingTable MissingTableOf(StoreTable table)
         "Cannot create the AssignList.dbf.", AssignList_DatabaseCreate };
 }
 
+// The calls of one catalogue table, so that the steps both catalogues share are written once.
+template <class Row> struct Catalogue;
+template <> struct Catalogue<FaxListEntry> {
+    static constexpr auto Count = FaxLists_GetRecCount;
+    static constexpr auto Get = FaxLists_GetItem;
+    static constexpr auto Set = FaxLists_SetItem;
+    static constexpr auto Search = FaxLists_SearchListName;
+};
+template <> struct Catalogue<RemoveListEntry> {
+    static constexpr auto Count = RemoveLists_GetRecCount;
+    static constexpr auto Get = RemoveLists_GetItem;
+    static constexpr auto Set = RemoveLists_SetItem;
+    static constexpr auto Search = RemoveLists_SearchListName;
+};
+
+// The outcome of adding or rewriting a catalogue row: the unique name index refuses a taken name.
+ListResult CatalogueWriteResult(int error)
+{
+    if (error == kListDbAlreadyStored)
+        return ListResult::NameTaken;
+    return error == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
+}
+
+template <class Row> ListResult ReadNamedRow(DBHANDLE catalogue, const std::string& name, int* recno, Row* row)
+{
+    *recno = Catalogue<Row>::Search(catalogue, name.c_str());
+    if (*recno == 0)
+        return ListResult::NotFound;
+    return Catalogue<Row>::Get(catalogue, *recno, row) == kListDbOk ? ListResult::Done : ListResult::ReadFailed;
+}
+
+// Another row holding the new name refuses it before anything is written.
+template <class Row> ListResult WriteRenamedRow(DBHANDLE catalogue, int recno, Row* row, const std::string& newName)
+{
+    int other = Catalogue<Row>::Search(catalogue, newName.c_str());
+    if (other != 0 && other != recno)
+        return ListResult::NameTaken;
+    SetField(row->listName, newName);
+    return CatalogueWriteResult(Catalogue<Row>::Set(catalogue, recno, row));
+}
+
+template <class Row> ListResult WriteCount(DBHANDLE catalogue, const std::string& name, int count)
+{
+    int recno = 0;
+    Row row;
+    ListResult read = ReadNamedRow(catalogue, name, &recno, &row);
+    if (read != ListResult::Done)
+        return read;
+    row.contactCount = count;
+    return Catalogue<Row>::Set(catalogue, recno, &row) == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
+}
+
+// Calls visit with every row that reads back; the others are passed over.
+template <class Row, class Visit> void ForEachReadableRow(DBHANDLE catalogue, Visit visit)
+{
+    int count = 0;
+    Catalogue<Row>::Count(catalogue, &count);
+    for (int recno = 1; recno <= count; ++recno) {
+        Row row;
+        if (Catalogue<Row>::Get(catalogue, recno, &row) == kListDbOk)
+            visit(row);
+    }
+}
+
+// Runs an operation on AssignList.dbf opened for it alone; a close that fails fails the operation.
+template <class Operation> ListResult WithOwnAssignList(const std::string& path, Operation operation)
+{
+    int error = 0;
+    DBHANDLE assignList = AssignList_DatabaseOpen(path.c_str(), &error, "A_FAXLIST");
+    if (!assignList)
+        return ListResult::AssignmentFailed;
+    ListResult result = operation(assignList);
+    if (Database_Close(assignList, kKindAssignList) != kListDbOk && result == ListResult::Done)
+        result = ListResult::AssignmentFailed;
+    return result;
+}
+
+void SetComment(FaxListEntry* row, const std::string& comment)
+{
+    SetField(row->comment, std::string_view(comment).substr(0, kMaxListCommentLength));
+}
+
 // Takes a just-added catalogue row out again when the list's files could not be made.
 void RemoveRow(DBHANDLE catalogue, int kind, int recno)
 {
@@ -137,13 +219,11 @@ ListResult ListStore::CreateFaxList(DBHANDLE faxLists, DBHANDLE assignList, cons
     FaxListEntry row {};
     SetField(row.listName, name);
     SetField(row.phoneBookFile, name + kPhoneBookExtension);
-    SetField(row.comment, std::string_view(comment).substr(0, kMaxListCommentLength));
+    SetComment(&row, comment);
     int error = 0;
     FaxLists_AddList(faxLists, &row, &error);
-    if (error == kListDbAlreadyStored)
-        return ListResult::NameTaken;
     if (error != kListDbOk)
-        return ListResult::WriteFailed;
+        return CatalogueWriteResult(error);
     int recno = FaxLists_SearchListName(faxLists, name.c_str());
 
     // Invariant: row, phone book and assignment exist together or not at all.
@@ -182,10 +262,8 @@ ListResult ListStore::CreateRemoveList(DBHANDLE removeLists, const std::string& 
     SetField(row.databaseFile, name + kRemoveListExtension);
     int error = 0;
     RemoveLists_AddList(removeLists, &row, &error);
-    if (error == kListDbAlreadyStored)
-        return ListResult::NameTaken;
     if (error != kListDbOk)
-        return ListResult::WriteFailed;
+        return CatalogueWriteResult(error);
     if (Remove_DatabaseCreate(table.c_str()) != kListDbOk) {
         // The catalogue must not name a table that does not exist.
         RemoveRow(removeLists, kKindRemoveLists, RemoveLists_SearchListName(removeLists, name.c_str()));
@@ -202,24 +280,17 @@ ListResult ListStore::RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, cons
     std::string newName = TrimListName(requestedName);
     if (CheckListName(newName) != ListNameCheck::Ok)
         return ListResult::BadName;
-    int recno = FaxLists_SearchListName(faxLists, oldName.c_str());
-    if (recno == 0)
-        return ListResult::NotFound;
+    int recno = 0;
     FaxListEntry row;
-    if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
-        return ListResult::ReadFailed;
-    int other = FaxLists_SearchListName(faxLists, newName.c_str());
-    if (other != 0 && other != recno)
-        return ListResult::NameTaken;
+    ListResult read = ReadNamedRow(faxLists, oldName, &recno, &row);
+    if (read != ListResult::Done)
+        return read;
 
     // The catalogue first: a refused name then changes nothing. The file keeps its name.
-    SetField(row.listName, newName);
-    SetField(row.comment, std::string_view(comment).substr(0, kMaxListCommentLength));
-    int written = FaxLists_SetItem(faxLists, recno, &row);
-    if (written == kListDbAlreadyStored)
-        return ListResult::NameTaken;
-    if (written != kListDbOk)
-        return ListResult::WriteFailed;
+    SetComment(&row, comment);
+    ListResult written = WriteRenamedRow(faxLists, recno, &row, newName);
+    if (written != ListResult::Done)
+        return written;
 
     AssignListEntry assignment {};
     SetField(assignment.faxListName, oldName);
@@ -245,64 +316,50 @@ ListResult ListStore::RenameRemoveList(
     std::string newName = TrimListName(requestedName);
     if (CheckListName(newName) != ListNameCheck::Ok)
         return ListResult::BadName;
-    int recno = RemoveLists_SearchListName(removeLists, oldName.c_str());
-    if (recno == 0)
-        return ListResult::NotFound;
+    int recno = 0;
     RemoveListEntry row;
-    if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
-        return ListResult::ReadFailed;
-    int other = RemoveLists_SearchListName(removeLists, newName.c_str());
-    if (other != 0 && other != recno)
-        return ListResult::NameTaken;
-    SetField(row.listName, newName);
-    int written = RemoveLists_SetItem(removeLists, recno, &row);
-    if (written == kListDbAlreadyStored)
-        return ListResult::NameTaken;
-    if (written != kListDbOk)
-        return ListResult::WriteFailed;
+    ListResult read = ReadNamedRow(removeLists, oldName, &recno, &row);
+    if (read != ListResult::Done)
+        return read;
+    ListResult written = WriteRenamedRow(removeLists, recno, &row, newName);
+    if (written != ListResult::Done)
+        return written;
     return ReassignRemoveList(oldName, newName);
 }
 
 ListResult ListStore::ReassignRemoveList(const std::string& from, const std::string& to)
 {
-    int error = 0;
-    DBHANDLE assignList = AssignList_DatabaseOpen(TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST");
-    if (!assignList)
-        return ListResult::AssignmentFailed;
-    int count = 0;
-    ListResult result
-        = AssignList_GetRecCount(assignList, &count) == kListDbOk ? ListResult::Done : ListResult::AssignmentFailed;
-    // One walk over the rows: each row changes at most once, also when the new name equals
-    // the old one but for case.
-    for (int recno = 1; recno <= count && result == ListResult::Done; ++recno) {
-        AssignListEntry row;
-        int read = AssignList_GetItem(assignList, recno, &row);
-        if (read == kListDbDeletedRecord)
-            continue;
-        if (read != kListDbOk) {
-            result = ListResult::AssignmentFailed;
-            break;
+    return WithOwnAssignList(TablePath(kAssignListFile), [&](DBHANDLE assignList) {
+        int count = 0;
+        if (AssignList_GetRecCount(assignList, &count) != kListDbOk)
+            return ListResult::AssignmentFailed;
+        // One walk over the rows: each row changes at most once, also when the new name equals
+        // the old one but for case.
+        for (int recno = 1; recno <= count; ++recno) {
+            AssignListEntry row;
+            int read = AssignList_GetItem(assignList, recno, &row);
+            if (read == kListDbDeletedRecord)
+                continue;
+            if (read != kListDbOk)
+                return ListResult::AssignmentFailed;
+            if (!SameName(FieldText(row.removeListName), from))
+                continue;
+            SetField(row.removeListName, to);
+            if (AssignList_SetItem(assignList, recno, &row) != kListDbOk)
+                return ListResult::AssignmentFailed;
         }
-        if (!SameName(FieldText(row.removeListName), from))
-            continue;
-        SetField(row.removeListName, to);
-        if (AssignList_SetItem(assignList, recno, &row) != kListDbOk)
-            result = ListResult::AssignmentFailed;
-    }
-    if (Database_Close(assignList, kKindAssignList) != kListDbOk && result == ListResult::Done)
-        result = ListResult::AssignmentFailed;
-    return result;
+        return ListResult::Done;
+    });
 }
 
 ListResult ListStore::DeleteFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name, bool* filesDeleted)
 {
     *filesDeleted = true;
-    int recno = FaxLists_SearchListName(faxLists, name.c_str());
-    if (recno == 0)
-        return ListResult::NotFound;
+    int recno = 0;
     FaxListEntry row;
-    if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
-        return ListResult::ReadFailed;
+    ListResult read = ReadNamedRow(faxLists, name, &recno, &row);
+    if (read != ListResult::Done)
+        return read;
     if (FaxLists_DeleteList(faxLists, recno) != kListDbOk)
         return ListResult::DeleteFailed;
     Database_Pack(faxLists, kKindFaxLists);
@@ -325,12 +382,11 @@ ListResult ListStore::DeleteRemoveList(DBHANDLE removeLists, const std::string& 
     *filesDeleted = true;
     if (IsMasterRemoveList(name))
         return ListResult::MasterRemoveList;
-    int recno = RemoveLists_SearchListName(removeLists, name.c_str());
-    if (recno == 0)
-        return ListResult::NotFound;
+    int recno = 0;
     RemoveListEntry row;
-    if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
-        return ListResult::ReadFailed;
+    ListResult read = ReadNamedRow(removeLists, name, &recno, &row);
+    if (read != ListResult::Done)
+        return read;
     // The fax lists move to the master list before their remove list goes, so no assignment
     // ever names a list that no longer exists.
     ListResult reassigned = ReassignRemoveList(FieldText(row.listName), kMasterRemoveListName);
@@ -348,50 +404,28 @@ ListResult ListStore::DeleteRemoveList(DBHANDLE removeLists, const std::string& 
 
 ListResult ListStore::AssignRemoveList(const std::string& faxList, const std::string& removeList)
 {
-    int error = 0;
-    DBHANDLE assignList = AssignList_DatabaseOpen(TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST");
-    if (!assignList)
-        return ListResult::AssignmentFailed;
-    AssignListEntry row {};
-    SetField(row.faxListName, faxList);
-    ListResult result = ListResult::Done;
-    int recno = AssignList_Search(assignList, &row, 1);
-    if (recno != 0) {
+    return WithOwnAssignList(TablePath(kAssignListFile), [&](DBHANDLE assignList) {
+        AssignListEntry row {};
+        SetField(row.faxListName, faxList);
+        int recno = AssignList_Search(assignList, &row, 1);
+        if (recno == 0)
+            return ListResult::Done;
         if (AssignList_GetItem(assignList, recno, &row) != kListDbOk)
-            result = ListResult::AssignmentFailed;
-        else {
-            SetField(row.removeListName, removeList);
-            if (AssignList_SetItem(assignList, recno, &row) != kListDbOk)
-                result = ListResult::AssignmentFailed;
-        }
-    }
-    if (Database_Close(assignList, kKindAssignList) != kListDbOk && result == ListResult::Done)
-        result = ListResult::AssignmentFailed;
-    return result;
+            return ListResult::AssignmentFailed;
+        SetField(row.removeListName, removeList);
+        return AssignList_SetItem(assignList, recno, &row) == kListDbOk ? ListResult::Done
+                                                                        : ListResult::AssignmentFailed;
+    });
 }
 
 ListResult ListStore::WriteFaxListCount(DBHANDLE faxLists, const std::string& name, int count)
 {
-    int recno = FaxLists_SearchListName(faxLists, name.c_str());
-    if (recno == 0)
-        return ListResult::NotFound;
-    FaxListEntry row;
-    if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
-        return ListResult::ReadFailed;
-    row.contactCount = count;
-    return FaxLists_SetItem(faxLists, recno, &row) == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
+    return WriteCount<FaxListEntry>(faxLists, name, count);
 }
 
 ListResult ListStore::WriteRemoveListCount(DBHANDLE removeLists, const std::string& name, int count)
 {
-    int recno = RemoveLists_SearchListName(removeLists, name.c_str());
-    if (recno == 0)
-        return ListResult::NotFound;
-    RemoveListEntry row;
-    if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
-        return ListResult::ReadFailed;
-    row.contactCount = count;
-    return RemoveLists_SetItem(removeLists, recno, &row) == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
+    return WriteCount<RemoveListEntry>(removeLists, name, count);
 }
 
 RepairReport ListStore::Repair()
@@ -407,32 +441,22 @@ RepairReport ListStore::Repair()
         if (Database_Exists(TablePath(kMasterRemoveListFile).c_str()) == kListDbOk
             && AddMasterRemoveListRow(removeLists) == kListDbOk)
             ++report.masterRowsAdded;
-        int count = 0;
-        RemoveLists_GetRecCount(removeLists, &count);
-        for (int recno = 1; recno <= count; ++recno) {
-            RemoveListEntry row;
-            if (RemoveLists_GetItem(removeLists, recno, &row) != kListDbOk)
-                continue;
+        ForEachReadableRow<RemoveListEntry>(removeLists, [&](const RemoveListEntry& row) {
             removeListNames.insert(Folded(FieldText(row.listName)));
             std::string table;
             if (!RemoveListPathOf(m_folder, row, &table) || Database_Exists(table.c_str()) != kListDbOk)
                 report.brokenRows.push_back(std::string(kRemoveListsFile) + ": " + FieldText(row.listName));
-        }
+        });
     }
 
     std::vector<std::string> faxListNames;
     if (faxLists) {
-        int count = 0;
-        FaxLists_GetRecCount(faxLists, &count);
-        for (int recno = 1; recno <= count; ++recno) {
-            FaxListEntry row;
-            if (FaxLists_GetItem(faxLists, recno, &row) != kListDbOk)
-                continue;
+        ForEachReadableRow<FaxListEntry>(faxLists, [&](const FaxListEntry& row) {
             faxListNames.push_back(FieldText(row.listName));
             std::string phoneBook;
             if (!PhoneBookPathOf(m_folder, row, &phoneBook) || !CL_PhoneBookExists(phoneBook.c_str()))
                 report.brokenRows.push_back(std::string(kFaxListsFile) + ": " + FieldText(row.listName));
-        }
+        });
     }
 
     if (assignList && faxLists) {
