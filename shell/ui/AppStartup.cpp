@@ -22,6 +22,7 @@
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
+#include "shell/ui/ProgramIcon.h"
 
 namespace {
 QMessageBox::Icon BoxIcon(NoticeIcon icon)
@@ -119,6 +120,7 @@ void CBroadcastApp::SaveZoomSteps()
 
 bool CBroadcastApp::InitInstance(int argc, char** argv)
 {
+    QApplication::setWindowIcon(ProgramIcon());
     SetUserNoticeHandler([](const std::string& text, NoticeIcon icon) {
         MessageBox::Show(MainFrame(), QString::fromStdString(text), BoxIcon(icon));
     });

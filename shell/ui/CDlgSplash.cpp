@@ -50,6 +50,13 @@ CDlgSplash::CDlgSplash(QWidget* parent)
     connect(&m_startTimer, &QTimer::timeout, this, [this] { m_animationTimer.start(100); });
     connect(&m_animationTimer, &QTimer::timeout, this, &CDlgSplash::OnAnimationTick);
     connect(&m_closeTimer, &QTimer::timeout, this, &QDialog::accept);
+}
+
+void CDlgSplash::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_closeTimer.isActive() || m_step > 0)
+        return;
     m_startTimer.start(1000);
     m_closeTimer.start(kShowMs);
 }

@@ -21,6 +21,10 @@ public:
 
     static constexpr int kShowMs = 3000;
 
+protected:
+    // The timers start when the window opens.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowPicture(int picture);
     void OnAnimationTick();

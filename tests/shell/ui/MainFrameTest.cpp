@@ -27,6 +27,7 @@
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "imaging/DisplayZoom.h"
 #include "outside/platform/IniFile.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
@@ -55,7 +56,8 @@ const std::string kSeed = "[Fax]\r\nMaximum Number Of COM Ports=6\r\nNumber Of A
                           "[Port Scheduling]\r\nWholeWeekdays=1\r\nWholeWeekends=1\r\n"
                           "[Troubleshoot]\r\nType=2\r\n"
                           "[Startup]\r\nGetting Started=1\r\n"
-                          "[Methods_Settings]\r\nCheck_Size=0\r\nCheck_DPI=0\r\n";
+                          "[Methods_Settings]\r\nCheck_Size=0\r\nCheck_DPI=0\r\n"
+                          "[BZOOM]\r\nBASE=100\r\nE_NUM=2\r\nR_NUM=2\r\nE_1=100\r\nE_2=300\r\nR_1=100\r\nR_2=400\r\n";
 
 std::string FileText(const std::string& path)
 {
@@ -234,6 +236,9 @@ TEST_F(MainFrameTest, StartUpMakesTheFoldersSeedsTheIniAndCopiesTheStarterDataba
     EXPECT_EQ(theApp.m_nTroubleshootType, 2);
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_TRUE(m_frame->isMaximized()) << "no stored place: maximized";
+    // The stored zoom steps replaced the display's own.
+    EXPECT_EQ(display::GetZoomSteps().enlarge, (std::vector<int> { 100, 300 }));
+    EXPECT_EQ(display::GetZoomSteps().reduce, (std::vector<int> { 100, 400 }));
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
@@ -370,7 +375,7 @@ TEST_F(MainFrameTest, DroppingOneFileOpensOrConvertsItTwoAreRefused)
 
     // A dropped file of no known format is reported by the document, which sees the drop.
     const std::string junk = TestTempRoot() + "/docs/junk.bin";
-    std::ofstream(junk) << "not a picture at all";
+    std::ofstream(junk, std::ios::binary) << std::string("\x00\x01\x02\xfe\xff\x00\x13\x37 no known format", 26);
     MessageBox::TakeShownTexts();
     m_frame->OnDropFiles({ QString::fromStdString(junk) });
     EXPECT_EQ(MessageBox::TakeShownTexts(),
