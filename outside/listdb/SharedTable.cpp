@@ -15,6 +15,24 @@ namespace {
 // always written at once.
 constexpr uint32_t kBulkHeaderInterval = 1000;
 
+// The live record numbers sorted by a key each stored record gives.
+template <class KeyOfStored> int SortedLiveRecords(DbfFile& file, KeyOfStored keyOf, std::vector<uint32_t>* order)
+{
+    using Key = decltype(keyOf(static_cast<const uint8_t*>(nullptr)));
+    std::vector<std::pair<Key, uint32_t>> keyed;
+    keyed.reserve(file.RecordCount());
+    int result = file.Scan([&](uint32_t recno, const uint8_t* stored) {
+        if (stored[0] == ' ')
+            keyed.emplace_back(keyOf(stored), recno);
+        return true;
+    });
+    std::sort(keyed.begin(), keyed.end());
+    order->reserve(keyed.size());
+    for (const auto& entry : keyed)
+        order->push_back(entry.second);
+    return result;
+}
+
 } // namespace
 
 SharedTable::SharedTable(TableKind kind)
@@ -119,12 +137,33 @@ void SharedTable::IndexRecord(const Hashes& hashes, uint32_t recno)
 
 void SharedTable::UnindexRecord(const uint8_t* stored, uint32_t recno)
 {
+    Hashes hashes = HashesOf(stored);
     if (m_schema.hasIdentity)
-        m_identity.Erase(m_codec.IdentityHash(stored), recno);
+        m_identity.Erase(hashes.identity, recno);
     if (m_schema.primary.field >= 0)
-        m_primary.Erase(m_codec.KeyHash(stored, m_schema.primary), recno);
+        m_primary.Erase(hashes.primary, recno);
     if (m_schema.secondary.field >= 0)
-        m_secondary.Erase(m_codec.KeyHash(stored, m_schema.secondary), recno);
+        m_secondary.Erase(hashes.secondary, recno);
+}
+
+int SharedTable::ReadLiveForChange(uint32_t recno, std::vector<uint8_t>* old)
+{
+    int result = EnsureIndex();
+    if (result != kListDbOk)
+        return result;
+    old->resize(m_codec.RecordLength());
+    result = m_file.ReadRecord(recno, old->data());
+    if (result != kListDbOk)
+        return result;
+    return (*old)[0] == '*' ? kListDbDeletedRecord : kListDbOk;
+}
+
+void SharedTable::MarkReplaced(uint32_t recno, const uint8_t* old, Slot now)
+{
+    MarkWritten();
+    if (m_slots[recno - 1] == Slot::Live)
+        UnindexRecord(old, recno);
+    m_slots[recno - 1] = now;
 }
 
 int SharedTable::EnsureIndex()
@@ -223,15 +262,10 @@ int SharedTable::Get(uint32_t recno, void* record)
 int SharedTable::Set(uint32_t recno, const void* record)
 {
     std::lock_guard lock(m_mutex);
-    int result = EnsureIndex();
+    std::vector<uint8_t> old;
+    int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> old(m_codec.RecordLength());
-    result = m_file.ReadRecord(recno, old.data());
-    if (result != kListDbOk)
-        return result;
-    if (old[0] == '*')
-        return kListDbDeletedRecord;
     std::vector<uint8_t> stored(m_codec.RecordLength());
     m_codec.Encode(record, old.data(), stored.data());
     if (m_schema.uniquePrimary && Lookup(stored.data(), &m_schema.primary, recno) != 0)
@@ -239,10 +273,7 @@ int SharedTable::Set(uint32_t recno, const void* record)
     result = m_file.WriteRecord(recno, stored.data());
     if (result != kListDbOk)
         return result;
-    MarkWritten();
-    if (m_slots[recno - 1] == Slot::Live)
-        UnindexRecord(old.data(), recno);
-    m_slots[recno - 1] = Slot::Live;
+    MarkReplaced(recno, old.data(), Slot::Live);
     IndexRecord(HashesOf(stored.data()), recno);
     return kListDbOk;
 }
@@ -275,22 +306,14 @@ int SharedTable::Add(const void* record)
 int SharedTable::Delete(uint32_t recno)
 {
     std::lock_guard lock(m_mutex);
-    int result = EnsureIndex();
+    std::vector<uint8_t> old;
+    int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> old(m_codec.RecordLength());
-    result = m_file.ReadRecord(recno, old.data());
-    if (result != kListDbOk)
-        return result;
-    if (old[0] == '*')
-        return kListDbDeletedRecord;
     result = m_file.WriteFlag(recno, '*');
     if (result != kListDbOk)
         return result;
-    MarkWritten();
-    if (m_slots[recno - 1] == Slot::Live)
-        UnindexRecord(old.data(), recno);
-    m_slots[recno - 1] = Slot::Deleted;
+    MarkReplaced(recno, old.data(), Slot::Deleted);
     return kListDbOk;
 }
 
@@ -313,18 +336,20 @@ int SharedTable::Pack()
 
 uint32_t SharedTable::FindPrimary(std::string_view text)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_schema.primary.field < 0 || EnsureIndex() != kListDbOk)
-        return 0;
-    return Lookup(RecordWithText(m_schema.primary.field, text), &m_schema.primary, 0);
+    return FindKeyText(m_schema.primary, text);
 }
 
 uint32_t SharedTable::FindSecondary(std::string_view text)
 {
+    return FindKeyText(m_schema.secondary, text);
+}
+
+uint32_t SharedTable::FindKeyText(const SchemaKey& key, std::string_view text)
+{
     std::lock_guard lock(m_mutex);
-    if (m_schema.secondary.field < 0 || EnsureIndex() != kListDbOk)
+    if (key.field < 0 || EnsureIndex() != kListDbOk)
         return 0;
-    return Lookup(RecordWithText(m_schema.secondary.field, text), &m_schema.secondary, 0);
+    return Lookup(RecordWithText(key.field, text), &key, 0);
 }
 
 uint32_t SharedTable::FindSame(const void* record)
@@ -372,30 +397,11 @@ int SharedTable::Order(std::string_view tagName, std::vector<uint32_t>* order)
             return true;
         });
     }
-    if (tag->numeric) {
-        std::vector<std::pair<int32_t, uint32_t>> keyed;
-        result = m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
-            if (stored[0] == ' ')
-                keyed.emplace_back(m_codec.FieldNumber(stored, tag->field), recno);
-            return true;
-        });
-        std::sort(keyed.begin(), keyed.end());
-        for (const auto& entry : keyed)
-            order->push_back(entry.second);
-        return result;
-    }
-    std::vector<std::pair<std::string, uint32_t>> keyed;
-    keyed.reserve(m_file.RecordCount());
-    result = m_file.Scan([&](uint32_t recno, const uint8_t* stored) {
-        if (stored[0] == ' ')
-            keyed.emplace_back(KeyOf(m_codec.FieldText(stored, tag->field), tag->form), recno);
-        return true;
-    });
-    std::sort(keyed.begin(), keyed.end());
-    order->reserve(keyed.size());
-    for (const auto& entry : keyed)
-        order->push_back(entry.second);
-    return result;
+    if (tag->numeric)
+        return SortedLiveRecords(
+            m_file, [&](const uint8_t* stored) { return m_codec.FieldNumber(stored, tag->field); }, order);
+    return SortedLiveRecords(
+        m_file, [&](const uint8_t* stored) { return KeyOf(m_codec.FieldText(stored, tag->field), tag->form); }, order);
 }
 
 int SharedTable::BeginBulk()

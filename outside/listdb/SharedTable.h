@@ -65,6 +65,11 @@ private:
     Hashes HashesOf(const uint8_t* stored) const;
     void IndexRecord(const Hashes& hashes, uint32_t recno);
     void UnindexRecord(const uint8_t* stored, uint32_t recno);
+    // The live record a change replaces, read with the look-ups current.
+    int ReadLiveForChange(uint32_t recno, std::vector<uint8_t>* old);
+    // After old was overwritten at recno: it leaves the look-ups and the slot takes its new state.
+    void MarkReplaced(uint32_t recno, const uint8_t* old, Slot now);
+    uint32_t FindKeyText(const SchemaKey& key, std::string_view text);
     // The lowest live record that matches the probe (a stored-form record) by a key, or by
     // its identity when key is null; exclude is passed over.
     uint32_t Lookup(const uint8_t* probe, const SchemaKey* key, uint32_t exclude);
