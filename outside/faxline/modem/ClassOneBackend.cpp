@@ -134,6 +134,7 @@ public:
         setup.totalPages = static_cast<int>(document.pages.size());
         setup.stationId = options.stationId;
         setup.supportedModems = SupportedModems(options.maxSpeedCode);
+        setup.ecm = options.ecm;
         setup.aborted = [&control] { return control.AbortRequested(); };
         setup.faxAnswered = [&control] { control.FaxSessionStarted(); };
         setup.pageSent = [&control](int page) { control.PageSent(page - 1); };

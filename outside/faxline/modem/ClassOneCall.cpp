@@ -54,6 +54,11 @@ void PhaseE(t30_state_t*, void* user, int completion)
     Self(user)->onPhaseE(completion);
 }
 
+void EcmUnderflow(void* user)
+{
+    Self(user)->onEcmUnderflow();
+}
+
 // The +FTM code of a modulation, or 0 when class 1 has none for it.
 int ModulationCode(int type, int bitRate, bool shortTrain)
 {
@@ -90,6 +95,8 @@ ClassOneCall::ClassOneCall(AtChannel& at, Setup setup)
 
 ClassOneCall::~ClassOneCall()
 {
+    if (m_ecm)
+        hdlc_tx_free(m_ecm);
     if (m_t30)
         t30_free(m_t30);
 }
@@ -99,7 +106,7 @@ void ClassOneCall::onSetRxType(int type, int, int, int useHdlc)
     m_rxHdlc = type == T30_MODEM_V21 && useHdlc;
 }
 
-void ClassOneCall::onSetTxType(int type, int bitRate, int shortTrain, int)
+void ClassOneCall::onSetTxType(int type, int bitRate, int shortTrain, int useHdlc)
 {
     switch (type) {
     case T30_MODEM_PAUSE:
@@ -108,7 +115,16 @@ void ClassOneCall::onSetTxType(int type, int bitRate, int shortTrain, int)
     case T30_MODEM_V27TER:
     case T30_MODEM_V29:
     case T30_MODEM_V17:
-        m_ops.push_back({ Op::Image, {}, ModulationCode(type, bitRate, shortTrain != 0), bitRate });
+        if (useHdlc) {
+            // The engine hands over an error-correction block's first frame before it names
+            // the modem: the carrier must start ahead of the frames already queued.
+            auto at = m_ops.end();
+            while (at != m_ops.begin() && std::prev(at)->kind == Op::Frame)
+                --at;
+            m_ops.insert(at, { Op::Image, {}, ModulationCode(type, bitRate, shortTrain != 0), bitRate, true });
+        } else {
+            m_ops.push_back({ Op::Image, {}, ModulationCode(type, bitRate, shortTrain != 0), bitRate, false });
+        }
         break;
     case T30_MODEM_DONE:
         m_ops.push_back({ Op::Done, {}, 0, 0 });
@@ -226,9 +242,11 @@ ClassOneCall::Outcome ClassOneCall::run()
     m_t30 = t30_init(nullptr, 1, SetRx, this, SetTx, this, SendHdlc, this);
     t30_set_tx_ident(m_t30, m_setup.stationId.c_str());
     t30_set_tx_file(m_t30, m_setup.tiffPath.c_str(), -1, -1);
-    t30_set_ecm_capability(m_t30, 0);
+    t30_set_ecm_capability(m_t30, m_setup.ecm ? 1 : 0);
     t30_set_supported_modems(m_t30, m_setup.supportedModems);
-    t30_set_supported_compressions(m_t30, T30_SUPPORT_T4_1D_COMPRESSION | T30_SUPPORT_T4_2D_COMPRESSION);
+    // T.6 needs error correction.
+    t30_set_supported_compressions(m_t30,
+        T30_SUPPORT_T4_1D_COMPRESSION | T30_SUPPORT_T4_2D_COMPRESSION | (m_setup.ecm ? T30_SUPPORT_T6_COMPRESSION : 0));
     t30_set_phase_d_handler(m_t30, PhaseD, this);
     t30_set_phase_e_handler(m_t30, PhaseE, this);
     // The modem's CONNECT after the dial means the far end's first frame is on its way.
@@ -277,14 +295,24 @@ void ClassOneCall::execute(const Op& op)
 {
     switch (op.kind) {
     case Op::Frame:
-        sendFrame(op.bytes);
+        if (m_ecmCarrier)
+            sendEcmFrame(op.bytes);
+        else
+            sendFrame(op.bytes);
         break;
     case Op::FramesEnd:
+        if (m_ecmCarrier) {
+            endEcmBlock();
+            break;
+        }
         m_carrierUp = false;
         t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
         break;
     case Op::Image:
-        sendImage(op.value, op.bitRate);
+        if (op.useHdlc)
+            startEcmBlock(op.value, op.bitRate);
+        else
+            sendImage(op.value, op.bitRate);
         break;
     case Op::Pause:
         sendPause(op.value);
@@ -326,29 +354,72 @@ void ClassOneCall::sendFrame(const std::vector<unsigned char>& frame)
     t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
 }
 
-void ClassOneCall::sendImage(int modulation, int bitRate)
+bool ClassOneCall::startFastCarrier(int modulation, int bitRate)
 {
-    if (modulation == 0)
-        return lineLost();
+    if (modulation == 0) {
+        lineLost();
+        return false;
+    }
     // T.30 wants 75 ms of silence between the V.21 frames and the fast modem; a pause on
     // the host cannot be timed that well, so the modem makes it.
-    if (m_at.command("AT+FTS=7", kCommandLimit).result != AtChannel::Result::Ok)
-        return lineLost();
+    if (m_at.command("AT+FTS=7", kCommandLimit).result != AtChannel::Result::Ok) {
+        lineLost();
+        return false;
+    }
     m_at.send("AT+FTM=" + std::to_string(modulation));
-    if (waitResult(kCommandLimit).result != AtChannel::Result::Connect)
-        return lineLost();
+    if (waitResult(kCommandLimit).result != AtChannel::Result::Connect) {
+        lineLost();
+        return false;
+    }
+    m_carrierStart = Clock::now();
+    m_carrierBytesPerSecond = bitRate / 8.0;
+    m_carrierSent = 0;
+    return true;
+}
+
+bool ClassOneCall::writeFast(const uint8_t* data, size_t len, bool last)
+{
+    std::string wire;
+    dle::Stuff(data, len, wire);
+    if (last)
+        wire += "\x10\x03";
+    // Kept near the line's own pace: some modems drop what arrives while they train.
+    m_carrierSent += static_cast<long>(len);
+    auto paced = [this] {
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_carrierStart).count() + kLead;
+        return static_cast<long>(seconds * m_carrierBytesPerSecond);
+    };
+    while (m_stop == Stop::None && m_carrierSent > paced())
+        waitSliced(kSlice);
+    // The modem holds us back (flow control) while its buffer is full: allow a while.
+    if (!m_at.line().write(wire, 30s)) {
+        lineLost();
+        return false;
+    }
+    tick();
+    return m_stop == Stop::None;
+}
+
+bool ClassOneCall::endFastCarrier()
+{
+    m_afterImage = true;
+    // OK once the modem has sent the last bit; the buffer drains at the line's own speed.
+    if (waitResult(60s).result != AtChannel::Result::Ok) {
+        lineLost();
+        return false;
+    }
+    return true;
+}
+
+void ClassOneCall::sendImage(int modulation, int bitRate)
+{
+    if (!startFastCarrier(modulation, bitRate))
+        return;
     // After DCS comes the training check: 1.5 s of zeros at the chosen speed. The engine
     // leaves its length to the front end.
     const bool training = m_lastFrameWasDcs;
     m_lastFrameWasDcs = false;
     long trainingBytes = static_cast<long>(bitRate) * 3 / 2 / 8;
-    const auto connected = Clock::now();
-    const double bytesPerSecond = bitRate / 8.0;
-    auto paced = [&](Clock::time_point now) {
-        const double seconds = std::chrono::duration<double>(now - connected).count() + kLead;
-        return static_cast<long>(seconds * bytesPerSecond);
-    };
-    long sent = 0;
     uint8_t chunk[kChunk];
     for (;;) {
         int n;
@@ -359,28 +430,73 @@ void ClassOneCall::sendImage(int modulation, int bitRate)
         } else {
             n = nextImageChunk(chunk, kChunk);
         }
-        std::string wire;
-        dle::Stuff(chunk, static_cast<size_t>(std::max(0, n)), wire);
-        if (n < kChunk)
-            wire += "\x10\x03";
-        // Kept near the line's own pace: some modems drop what arrives while they train.
-        sent += n;
-        while (m_stop == Stop::None && sent > paced(Clock::now()))
-            waitSliced(kSlice);
-        // The modem holds us back (flow control) while its buffer is full: allow a while.
-        if (!m_at.line().write(wire, 30s))
-            return lineLost();
-        tick();
-        if (m_stop != Stop::None)
+        if (!writeFast(chunk, static_cast<size_t>(std::max(0, n)), n < kChunk))
             return;
         if (n < kChunk)
             break;
     }
-    m_afterImage = true;
-    // OK once the modem has sent the last bit; the buffer drains at the line's own speed.
-    if (waitResult(60s).result != AtChannel::Result::Ok)
+    if (endFastCarrier())
+        t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
+}
+
+// Error correction mode: the page goes as HDLC frames on the fast modem, framed here (flags,
+// bit stuffing, check bytes) since a class 1 modem frames only V.21.
+void ClassOneCall::startEcmBlock(int modulation, int bitRate)
+{
+    if (!startFastCarrier(modulation, bitRate))
+        return;
+    m_ecm = hdlc_tx_init(m_ecm, 0, 2, 0, EcmUnderflow, this);
+    m_ecmBits = 0;
+    m_ecmBitCount = 0;
+    m_ecmCarrier = true;
+    // Some 200 ms of flags before the first frame (a flag reads the same in either bit order).
+    const std::vector<uint8_t> flags(static_cast<size_t>(bitRate / 8 / 5), 0x7E);
+    writeFast(flags.data(), flags.size(), false);
+}
+
+// Takes the transmitter's bits until its queue ran dry (the frame has gone; flags follow),
+// and writes them. At the end of a block a few flags close it, to a whole byte.
+void ClassOneCall::drainEcmBits(bool toEnd)
+{
+    std::vector<uint8_t> bytes;
+    // At the end of a block the last frame has run dry already: only the flags are left.
+    if (!toEnd)
+        m_ecmUnderflow = false;
+    int bitsAfter = 0;
+    // The limit only guards against a transmitter that never runs dry.
+    for (int i = 0; i < (1 << 20); ++i) {
+        if (m_ecmUnderflow && (!toEnd || (bitsAfter >= 16 && m_ecmBitCount == 0)))
+            break;
+        const int bit = hdlc_tx_get_bit(m_ecm);
+        if (bit < 0)
+            break;
+        if (m_ecmUnderflow)
+            ++bitsAfter;
+        m_ecmBits |= static_cast<uint8_t>((bit & 1) << m_ecmBitCount);
+        if (++m_ecmBitCount == 8) {
+            bytes.push_back(m_ecmBits);
+            m_ecmBits = 0;
+            m_ecmBitCount = 0;
+        }
+    }
+    writeFast(bytes.data(), bytes.size(), toEnd);
+}
+
+void ClassOneCall::sendEcmFrame(const std::vector<unsigned char>& frame)
+{
+    if (hdlc_tx_frame(m_ecm, frame.data(), frame.size()) != 0)
         return lineLost();
-    t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
+    drainEcmBits(false);
+    if (m_stop == Stop::None)
+        t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
+}
+
+void ClassOneCall::endEcmBlock()
+{
+    m_ecmCarrier = false;
+    drainEcmBits(true);
+    if (m_stop == Stop::None && endFastCarrier())
+        t30_front_end_status(m_t30, T30_FRONT_END_SEND_STEP_COMPLETE);
 }
 
 // The engine's bits (training zeros, then page data) packed as the modem sends them: the

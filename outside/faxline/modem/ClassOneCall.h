@@ -9,6 +9,7 @@
 #include "outside/faxline/modem/AtChannel.h"
 
 struct t30_state_s;
+struct hdlc_tx_state_s;
 
 // One outgoing fax call on a class 1 modem: the dial, then T.30 run on the host by SpanDSP's
 // engine, with this class as its modem front end (AT+FTH/FRH for the V.21 frames, AT+FTM
@@ -23,6 +24,7 @@ public:
         int totalPages = 0;
         std::string stationId;
         int supportedModems = 0; // T30_SUPPORT_V27TER | ...
+        bool ecm = false; // offer error correction
         std::function<bool()> aborted;
         std::function<void()> faxAnswered;
         std::function<void(int page)> pageSent;
@@ -48,6 +50,7 @@ public:
     void onSendHdlc(const unsigned char* msg, int len);
     void onPhaseD();
     void onPhaseE(int completion);
+    void onEcmUnderflow() { m_ecmUnderflow = true; }
 
 private:
     struct Op {
@@ -55,6 +58,7 @@ private:
         std::vector<unsigned char> bytes;
         int value = 0; // modulation code or pause in ms
         int bitRate = 0;
+        bool useHdlc = false; // fast-modem frames (error correction mode)
     };
 
     enum class Stop { None, LineLost, Aborted, Overdue };
@@ -66,7 +70,14 @@ private:
     AtChannel::Reply waitResult(std::chrono::milliseconds limit, bool leaveWhenQueued = false);
     void execute(const Op& op);
     void sendFrame(const std::vector<unsigned char>& frame);
+    bool startFastCarrier(int modulation, int bitRate);
+    bool writeFast(const unsigned char* data, size_t len, bool last);
+    bool endFastCarrier();
     void sendImage(int modulation, int bitRate);
+    void startEcmBlock(int modulation, int bitRate);
+    void drainEcmBits(bool toEnd);
+    void sendEcmFrame(const std::vector<unsigned char>& frame);
+    void endEcmBlock();
     void sendPause(int ms);
     int nextImageChunk(unsigned char* buffer, int max);
     void receiveFrame();
@@ -82,6 +93,14 @@ private:
     bool m_carrierUp = false; // our V.21 carrier is on between frames
     bool m_afterImage = false; // the last thing sent was fast-modem data
     bool m_lastFrameWasDcs = false;
+    hdlc_tx_state_s* m_ecm = nullptr;
+    bool m_ecmCarrier = false;
+    bool m_ecmUnderflow = false;
+    unsigned char m_ecmBits = 0;
+    int m_ecmBitCount = 0;
+    std::chrono::steady_clock::time_point m_carrierStart;
+    double m_carrierBytesPerSecond = 0;
+    long m_carrierSent = 0;
     bool m_receiving = false; // the modem already delivers a frame (after the dial)
     bool m_finished = false;
     Stop m_stop = Stop::None;

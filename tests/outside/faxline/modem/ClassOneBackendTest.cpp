@@ -91,6 +91,7 @@ TEST(ClassOneBackend, SendsOneStandardPage)
     EXPECT_EQ(sent.control.lastPage, 0);
     EXPECT_EQ(sent.received.pages, 1);
     EXPECT_EQ(sent.received.yResolution, T4_Y_RESOLUTION_STANDARD);
+    EXPECT_TRUE(sent.received.errorCorrection); // both ends can, so it is used
     EXPECT_EQ(sent.received.remoteIdent, "BACKEND TEST");
     ASSERT_EQ(sent.dialled.size(), 1u);
     EXPECT_EQ(sent.dialled[0], "5550101");

@@ -67,6 +67,7 @@ TEST(ClassOneCall, SendsTwoFinePages)
     EXPECT_EQ(run.received.pages, 2);
     EXPECT_EQ(run.received.yResolution, T4_Y_RESOLUTION_FINE);
     EXPECT_EQ(run.received.width, 1728);
+    EXPECT_FALSE(run.received.errorCorrection); // not offered by this call
     EXPECT_EQ(run.received.remoteIdent, "SENDWELL TEST");
     EXPECT_EQ(run.outcome.remoteIdent, "VIRTUAL FAX");
     ASSERT_EQ(run.dialled.size(), 1u);

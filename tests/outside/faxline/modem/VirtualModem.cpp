@@ -221,6 +221,7 @@ void VirtualModem::onPhaseD()
     m_received.xResolution = stats.x_resolution;
     m_received.yResolution = stats.y_resolution;
     m_received.width = stats.width;
+    m_received.errorCorrection = stats.error_correcting_mode != 0;
     const char* ident = t30_get_rx_ident(fax_get_t30_state(m_engines->fax));
     m_received.remoteIdent = ident ? ident : "";
     if (stats.pages_rx == 1)

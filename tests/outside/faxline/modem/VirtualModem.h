@@ -27,6 +27,7 @@ public:
         int xResolution = 0; // pixels per metre of the last page
         int yResolution = 0;
         int width = 0;
+        bool errorCorrection = false; // the pages came in error correction mode
         int completion = -1; // the terminal's T.30 completion code; -1 while no call ended
         std::string remoteIdent;
     };
