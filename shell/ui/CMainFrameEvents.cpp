@@ -8,7 +8,6 @@
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/SchedulerThreads.h"
-#include "ports/PortTableHooks.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/InstanceLock.h"
@@ -54,33 +53,43 @@ int CMainFrame::OnCalyxMessage(int code, void* object)
     return 0;
 }
 
+// Runs under the current broadcast's lock (taken with the message pump running), as the
+// scheduler reads the port table while it dispatches; the port table's lock comes after it.
 void CMainFrame::ClosePortForNoDialtone(TCCommPure* port)
 {
+    const CurrentBroadcastRef ref = CurrentBroadcast();
+    if (ref.broadcast)
+        WaitWithMessagePump(*ref.mutex, -1);
+    bool closed = false;
     {
         std::lock_guard lock(theApp.m_PortTableLock);
         const int slot = theApp.FindPortSlot(port);
-        if (slot < 0)
-            return;
-        if (ReadIniInt("Methods_Settings", "Show_MSG_When_No_Dialtone", 1) != 0 && m_pNoDialtoneDlg) {
-            TSPortStatus status;
-            ::GetPortStatus(port, &status);
-            m_pNoDialtoneDlg->SetMessageText(
-                QStringLiteral("Quillon Sendwell has detected that there is no dialtone on %1 and has closed %1..")
-                    .arg(QString::fromUtf8(status.portName)));
-            m_pNoDialtoneDlg->ShowFor(s_noDialtoneNoticeMs);
+        if (slot >= 0) {
+            if (ReadIniInt("Methods_Settings", "Show_MSG_When_No_Dialtone", 1) != 0 && m_pNoDialtoneDlg) {
+                TSPortStatus status;
+                ::GetPortStatus(port, &status);
+                m_pNoDialtoneDlg->SetMessageText(
+                    QStringLiteral("Quillon Sendwell has detected that there is no dialtone on %1 and has closed %1..")
+                        .arg(QString::fromUtf8(status.portName)));
+                m_pNoDialtoneDlg->ShowFor(s_noDialtoneNoticeMs);
+            }
+            // The slot is freed whole, its automatic mark included, so that a later automatic
+            // opening does not count the port as still open.
+            port->DisconnectPort();
+            --theApp.m_nOpenPorts;
+            theApp.m_nPortCodes[slot] = 0;
+            theApp.m_pPorts[slot] = nullptr;
+            theApp.m_bAutoOpened[slot] = false;
+            closed = true;
         }
-        // The slot is freed whole, its automatic mark included, so that a later automatic
-        // opening does not count the port as still open.
-        port->DisconnectPort();
-        --theApp.m_nOpenPorts;
-        theApp.m_nPortCodes[slot] = 0;
-        theApp.m_pPorts[slot] = nullptr;
-        theApp.m_bAutoOpened[slot] = false;
     }
-    // The broadcast's lock comes before the port table's, so the refresh runs outside it.
-    if (PortTableObserver* observer = GetPortTableObserver())
-        observer->RefreshCurrentBroadcastPorts();
-    m_bNoDialtone = false;
+    if (ref.broadcast) {
+        if (closed && IsCurrentBroadcast(ref.serial))
+            ref.broadcast->RefreshPorts();
+        ref.mutex->unlock();
+    }
+    if (closed)
+        m_bNoDialtone = false;
 }
 
 // Documents are asked to close first: once the threads are stopped the program always
