@@ -258,26 +258,50 @@ int DbfFile::ReadHeader()
         count = whole;
     std::vector<uint8_t> record(m_recordLength);
     while (count < whole) {
-        if (ReadAll(m_fd, record.data(), 1, m_headerLength + off_t(count) * m_recordLength) != 1
-            || !ValidFlag(record[0]))
+        if (ReadAll(m_fd, record.data(), 1, RecordOffset(count + 1)) != 1 || !ValidFlag(record[0]))
             break;
         ++count;
     }
     m_count = count;
-    if (count != headerCount || st.st_size != off_t(m_headerLength) + off_t(count) * m_recordLength + 1)
-        return RepairTail(count);
+    if (count != headerCount || st.st_size != RecordOffset(count + 1) + 1)
+        return RepairTail();
     return kListDbOk;
 }
 
-int DbfFile::RepairTail(uint32_t count)
+int DbfFile::RepairTail()
 {
-    m_count = count;
     if (m_readOnly)
         return kListDbOk;
-    off_t end = off_t(m_headerLength) + off_t(count) * m_recordLength;
+    int result = EndDataAfter(m_count);
+    return result == kListDbOk ? WriteHeaderCount() : result;
+}
+
+off_t DbfFile::RecordOffset(uint32_t recno) const
+{
+    return off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
+}
+
+int DbfFile::EndDataAfter(uint32_t count)
+{
+    off_t end = RecordOffset(count + 1);
     if (ftruncate(m_fd, end) != 0 || !WriteAll(m_fd, &kEndOfFile, 1, end))
         return kListDbIoError;
-    return WriteHeaderCount();
+    return kListDbOk;
+}
+
+int DbfFile::Writable() const
+{
+    if (m_fd < 0)
+        return kListDbBadArgument;
+    return m_readOnly ? kListDbReadOnly : kListDbOk;
+}
+
+int DbfFile::WritableRecord(uint32_t recno) const
+{
+    int writable = Writable();
+    if (writable != kListDbOk)
+        return writable;
+    return recno < 1 || recno > m_count ? kListDbNoSuchRecord : kListDbOk;
 }
 
 int DbfFile::ReadRecord(uint32_t recno, uint8_t* out) const
@@ -286,42 +310,33 @@ int DbfFile::ReadRecord(uint32_t recno, uint8_t* out) const
         return kListDbBadArgument;
     if (recno < 1 || recno > m_count)
         return kListDbNoSuchRecord;
-    off_t at = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
-    return ReadAll(m_fd, out, m_recordLength, at) == ssize_t(m_recordLength) ? kListDbOk : kListDbIoError;
+    return ReadAll(m_fd, out, m_recordLength, RecordOffset(recno)) == ssize_t(m_recordLength) ? kListDbOk
+                                                                                              : kListDbIoError;
 }
 
 int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
 {
-    if (m_fd < 0)
-        return kListDbBadArgument;
-    if (m_readOnly)
-        return kListDbReadOnly;
-    if (recno < 1 || recno > m_count)
-        return kListDbNoSuchRecord;
-    off_t at = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
-    return WriteAll(m_fd, record, m_recordLength, at) ? kListDbOk : kListDbIoError;
+    int writable = WritableRecord(recno);
+    if (writable != kListDbOk)
+        return writable;
+    return WriteAll(m_fd, record, m_recordLength, RecordOffset(recno)) ? kListDbOk : kListDbIoError;
 }
 
 int DbfFile::WriteFlag(uint32_t recno, char flag)
 {
-    if (m_fd < 0)
-        return kListDbBadArgument;
-    if (m_readOnly)
-        return kListDbReadOnly;
-    if (recno < 1 || recno > m_count)
-        return kListDbNoSuchRecord;
-    off_t at = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
+    int writable = WritableRecord(recno);
+    if (writable != kListDbOk)
+        return writable;
     uint8_t byte = uint8_t(flag);
-    return WriteAll(m_fd, &byte, 1, at) ? kListDbOk : kListDbIoError;
+    return WriteAll(m_fd, &byte, 1, RecordOffset(recno)) ? kListDbOk : kListDbIoError;
 }
 
 int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
 {
-    if (m_fd < 0)
-        return kListDbBadArgument;
-    if (m_readOnly)
-        return kListDbReadOnly;
-    off_t at = off_t(m_headerLength) + off_t(m_count) * m_recordLength;
+    int writable = Writable();
+    if (writable != kListDbOk)
+        return writable;
+    off_t at = RecordOffset(m_count + 1);
     off_t end = at + m_recordLength + 1;
     if (end > kMaxFileSize)
         return kListDbFull;
@@ -334,17 +349,15 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
         uint8_t* to = m_map + (at - m_mapOffset);
         memcpy(to, record, m_recordLength);
         to[m_recordLength] = kEndOfFile;
-        ++m_count;
-        m_headerStale = true;
-        return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
+    } else {
+        // Record and end marker in one write, then the count: a crash between the two leaves a
+        // complete record that the next open takes back.
+        m_appendBuffer.resize(m_recordLength + 1);
+        memcpy(m_appendBuffer.data(), record, m_recordLength);
+        m_appendBuffer[m_recordLength] = kEndOfFile;
+        if (!WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at))
+            return kListDbIoError;
     }
-    // Record and end marker in one write, then the count: a crash between the two leaves a
-    // complete record that the next open takes back.
-    m_appendBuffer.resize(m_recordLength + 1);
-    memcpy(m_appendBuffer.data(), record, m_recordLength);
-    m_appendBuffer[m_recordLength] = kEndOfFile;
-    if (!WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at))
-        return kListDbIoError;
     ++m_count;
     m_headerStale = true;
     return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
@@ -391,18 +404,14 @@ int DbfFile::EndMappedAppends()
     if (m_extendedTo == 0)
         return kListDbOk;
     m_extendedTo = 0;
-    off_t end = off_t(m_headerLength) + off_t(m_count) * m_recordLength;
-    if (ftruncate(m_fd, end) != 0 || !WriteAll(m_fd, &kEndOfFile, 1, end))
-        return kListDbIoError;
-    return kListDbOk;
+    return EndDataAfter(m_count);
 }
 
 int DbfFile::WriteHeaderCount()
 {
-    if (m_fd < 0)
-        return kListDbBadArgument;
-    if (m_readOnly)
-        return kListDbReadOnly;
+    int writable = Writable();
+    if (writable != kListDbOk)
+        return writable;
     uint8_t bytes[7];
     PutToday(bytes);
     PutU32(&bytes[3], m_count);
@@ -433,8 +442,7 @@ int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) co
     for (uint32_t first = 1; first <= m_count; first += uint32_t(perChunk)) {
         uint32_t n = uint32_t(std::min<size_t>(perChunk, m_count - first + 1));
         size_t bytes = size_t(n) * m_recordLength;
-        off_t at = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
-        if (ReadAll(m_fd, chunk.data(), bytes, at) != ssize_t(bytes))
+        if (ReadAll(m_fd, chunk.data(), bytes, RecordOffset(first)) != ssize_t(bytes))
             return kListDbIoError;
         for (uint32_t i = 0; i < n; ++i)
             if (!visit(first + i, &chunk[size_t(i) * m_recordLength]))
@@ -445,10 +453,9 @@ int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) co
 
 int DbfFile::Pack()
 {
-    if (m_fd < 0)
-        return kListDbBadArgument;
-    if (m_readOnly)
-        return kListDbReadOnly;
+    int writable = Writable();
+    if (writable != kListDbOk)
+        return writable;
     bool mapped = m_mappedAppends;
     if (EndMappedAppends() != kListDbOk)
         return kListDbIoError;

@@ -72,7 +72,13 @@ public:
 private:
     int ReadHeader();
     int MapAppendWindow(off_t from, off_t to);
-    int RepairTail(uint32_t recoveredCount);
+    // Cuts the file after the records counted in m_count, as a damaged tail is.
+    int RepairTail();
+    off_t RecordOffset(uint32_t recno) const;
+    // Truncates after count records and writes the end marker there.
+    int EndDataAfter(uint32_t count);
+    int Writable() const;
+    int WritableRecord(uint32_t recno) const;
 
     int m_fd = -1;
     std::string m_path;
