@@ -1,9 +1,12 @@
 #include "outside/faxline/PageLoader.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <tiffio.h>
 
+#include <list>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
@@ -81,6 +84,57 @@ int LoadTiffPage(const char* path, int pageInFile, SendPage* page)
     return FAXERR_NONE;
 }
 
+// Every fax of a broadcast sends the same document pages, so a decoded page is kept for the
+// next fax. The key holds the file's identity and time stamps and, for files up to 1 MiB (cover
+// pages are rewritten for each recipient), a hash of its content: a page made for one recipient
+// is never taken for another's.
+class DecodedPageCache {
+public:
+    static QByteArray Key(const char* path, const struct stat& info, int pageInFile)
+    {
+        QByteArray key = QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino))
+            + ':' + QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec))
+            + '.' + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + ':'
+            + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec))
+            + ':' + QByteArray::number(pageInFile) + ':' + QByteArray(path);
+        if (info.st_size <= kHashedFileLimit) {
+            QFile file(QString::fromUtf8(path));
+            if (!file.open(QIODevice::ReadOnly))
+                return {};
+            key += ':' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        }
+        return key;
+    }
+
+    bool find(const QByteArray& key, SendPage* page)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->first == key) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                *page = it->second; // QImage shares its pixels; nobody writes to them
+                return true;
+            }
+        return false;
+    }
+
+    void store(const QByteArray& key, const SendPage& page)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.emplace_front(key, page);
+        if (m_entries.size() > kEntries)
+            m_entries.pop_back();
+    }
+
+private:
+    static constexpr off_t kHashedFileLimit = 1 << 20;
+    static constexpr size_t kEntries = 16;
+    std::mutex m_mutex;
+    std::list<std::pair<QByteArray, SendPage>> m_entries;
+};
+
+DecodedPageCache g_decodedPages;
+
 } // namespace
 
 int LoadFaxPage(int imageType, const char* path, int pageInFile, SendPage* page)
@@ -93,8 +147,15 @@ int LoadFaxPage(int imageType, const char* path, int pageInFile, SendPage* page)
     struct stat info { };
     if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
         return FAXERR_FILE_NOT_FOUND;
-    if (imageType != FAXIMG_JPEG_COLOUR)
-        return LoadTiffPage(path, pageInFile, page);
+    if (imageType != FAXIMG_JPEG_COLOUR) {
+        const QByteArray key = DecodedPageCache::Key(path, info, pageInFile);
+        if (!key.isEmpty() && g_decodedPages.find(key, page))
+            return FAXERR_NONE;
+        const int loaded = LoadTiffPage(path, pageInFile, page);
+        if (loaded == FAXERR_NONE && !key.isEmpty())
+            g_decodedPages.store(key, *page);
+        return loaded;
+    }
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly))
         return FAXERR_IMAGE_LOAD;
