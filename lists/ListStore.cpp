@@ -11,13 +11,14 @@
 #include "lists/ListStoreMessages.h"
 #include "outside/listdb/ListPaths.h"
 #include "outside/listdb/RecordCodec.h"
+#include "outside/platform/TextCodec.h"
 
 namespace {
 
 // Copies text into a record field: at most width - 1 bytes, never a split character.
 template <size_t N> void SetField(char (&field)[N], std::string_view text)
 {
-    text = CutUtf8(text, N - 1);
+    text = text::Utf8Prefix(text, N - 1);
     memset(field, 0, N);
     memcpy(field, text.data(), text.size());
 }

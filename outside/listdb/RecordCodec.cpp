@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "outside/platform/TextCodec.h"
+
 namespace {
 
 std::string_view Trimmed(const uint8_t* bytes, size_t width)
@@ -18,22 +20,7 @@ std::string_view Trimmed(const uint8_t* bytes, size_t width)
     return { text, n };
 }
 
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
 } // namespace
-
-std::string_view CutUtf8(std::string_view text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t cut = limit;
-    while (cut > 0 && IsContinuation(static_cast<unsigned char>(text[cut])))
-        --cut;
-    return text.substr(0, cut);
-}
 
 std::string KeyOf(std::string_view text, KeyForm form)
 {
@@ -114,7 +101,7 @@ void RecordCodec::Encode(const void* record, const uint8_t* base, uint8_t* out) 
         // the text to what the field can hold without splitting a character.
         const char* src = reinterpret_cast<const char*>(in + f.recordOffset);
         std::string_view text(src, strnlen(src, f.recordWidth));
-        text = CutUtf8(text, std::min<size_t>(f.recordWidth - 1u, slot.width));
+        text = text::Utf8Prefix(text, std::min<size_t>(f.recordWidth - 1u, slot.width));
         memcpy(dst, text.data(), text.size());
     }
 }
@@ -130,7 +117,7 @@ void RecordCodec::Decode(const uint8_t* stored, void* record) const
             memcpy(out + f.recordOffset, &value, sizeof value);
             continue;
         }
-        std::string_view text = CutUtf8(FieldText(stored, int(i)), f.recordWidth - 1u);
+        std::string_view text = text::Utf8Prefix(FieldText(stored, int(i)), f.recordWidth - 1u);
         memcpy(out + f.recordOffset, text.data(), text.size());
     }
 }

@@ -47,6 +47,3 @@ private:
 
 // The comparable form of a text under a key form.
 std::string KeyOf(std::string_view text, KeyForm form);
-
-// Cuts text to at most limit bytes without splitting a UTF-8 sequence.
-std::string_view CutUtf8(std::string_view text, size_t limit);

@@ -8,6 +8,7 @@
 
 #include "outside/listdb/IndexDescriptor.h"
 #include "outside/listdb/ListDbCodes.h"
+#include "outside/platform/TextCodec.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ const uint8_t* SharedTable::RecordWithText(int field, std::string_view text)
 {
     std::vector<uint8_t> record(m_schema.recordSize, 0);
     const SchemaField& f = m_schema.fields[size_t(field)];
-    text = CutUtf8(text, f.recordWidth - 1u);
+    text = text::Utf8Prefix(text, f.recordWidth - 1u);
     memcpy(record.data() + f.recordOffset, text.data(), text.size());
     return EncodeNew(record.data());
 }
