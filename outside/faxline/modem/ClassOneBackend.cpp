@@ -110,8 +110,6 @@ public:
             return TS_NO_MODEM;
         if (!HasClassOne(classes.info))
             return TS_INCOMPATIBLE_MODEM;
-        m_at.command("ATM" + std::to_string(options.speakerMode), kReplyLimit);
-        m_at.command("ATL" + std::to_string(options.speakerVolume), kReplyLimit);
         return TS_SENT;
     }
 
@@ -138,6 +136,9 @@ public:
         setup.aborted = [&control] { return control.AbortRequested(); };
         setup.faxAnswered = [&control] { control.FaxSessionStarted(); };
         setup.pageSent = [&control](int page) { control.PageSent(page - 1); };
+        // The speaker as the port was last set (the program sets it after the open).
+        m_at.command("ATM" + std::to_string(options.speakerMode), kReplyLimit);
+        m_at.command("ATL" + std::to_string(options.speakerVolume), kReplyLimit);
         control.Dialing();
         ClassOneCall call(m_at, setup);
         const ClassOneCall::Outcome outcome = call.run();

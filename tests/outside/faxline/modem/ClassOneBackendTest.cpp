@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -51,6 +52,7 @@ struct Sent {
     VirtualModem::Received received;
     RecordingControl control;
     std::vector<std::string> dialled;
+    std::vector<std::string> commands;
 };
 
 Sent SendVia(VirtualModem::Answer answer, const SendDocument& document, const std::string& name)
@@ -65,12 +67,15 @@ Sent SendVia(VirtualModem::Answer answer, const SendDocument& document, const st
         return sent;
     LineOptions options;
     options.stationId = "BACKEND TEST";
+    options.speakerMode = 2;
+    options.speakerVolume = 1;
     options.dialTimeoutMs = 20000;
     EXPECT_EQ(line->SetUp(options), TS_SENT);
     sent.result = line->Send(document, options, sent.control);
     std::this_thread::sleep_for(200ms);
     sent.received = modem.received();
     sent.dialled = modem.dialled();
+    sent.commands = modem.commands();
     return sent;
 }
 
@@ -95,6 +100,11 @@ TEST(ClassOneBackend, SendsOneStandardPage)
     EXPECT_EQ(sent.received.remoteIdent, "BACKEND TEST");
     ASSERT_EQ(sent.dialled.size(), 1u);
     EXPECT_EQ(sent.dialled[0], "5550101");
+    // The speaker is set for the call, before the dial, tone dialling.
+    const auto& c = sent.commands;
+    const auto dial = std::find(c.begin(), c.end(), "ATDT5550101");
+    EXPECT_NE(std::find(c.begin(), dial, "ATM2"), dial);
+    EXPECT_NE(std::find(c.begin(), dial, "ATL1"), dial);
 }
 
 // The modem sends black and white only: a colour page arrives as a fine bilevel page.

@@ -111,6 +111,12 @@ VirtualModem::Received VirtualModem::received() const
     return m_received;
 }
 
+std::vector<std::string> VirtualModem::commands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_commands;
+}
+
 std::vector<std::string> VirtualModem::dialled() const
 {
     std::lock_guard lock(m_mutex);
@@ -309,6 +315,11 @@ void VirtualModem::run()
                 if (Tracing())
                     std::fprintf(stderr, "[vmodem] <- %zd bytes: %.*s\n", n, static_cast<int>(n),
                         reinterpret_cast<const char*>(buf));
+                const std::string chunk(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+                if (chunk.size() > 2 && chunk.compare(0, 2, "AT") == 0 && chunk.back() == '\r') {
+                    std::lock_guard lock(m_mutex);
+                    m_commands.push_back(chunk.substr(0, chunk.size() - 1));
+                }
                 if (answerLocally(std::string(reinterpret_cast<const char*>(buf), static_cast<size_t>(n))))
                     continue;
                 switch (m_answer.load()) {

@@ -42,6 +42,8 @@ public:
     void setAnswer(Answer answer) { m_answer = answer; }
     Received received() const;
     std::vector<std::string> dialled() const;
+    // Every command line the driver sent, in order ("ATE0", "ATM2", ...).
+    std::vector<std::string> commands() const;
 
     // Pulls the plug: the device disappears for the driver (read and write fail).
     void unplug();
@@ -80,4 +82,5 @@ private:
     mutable std::mutex m_mutex; // guards what other threads read
     Received m_received;
     std::vector<std::string> m_dialled;
+    std::vector<std::string> m_commands;
 };
