@@ -127,6 +127,18 @@ int Delete(DBHANDLE handle, TableKind kind, int recno)
     return handle->table->Delete(uint32_t(recno));
 }
 
+int FindSame(DBHANDLE handle, TableKind kind, const void* record)
+{
+    return Is(handle, kind) && record ? int(handle->table->FindSame(record)) : 0;
+}
+
+int FindOtherWithPrimary(DBHANDLE handle, TableKind kind, const void* record, int recno)
+{
+    if (!Is(handle, kind) || !record)
+        return 0;
+    return int(handle->table->FindOtherWithPrimary(record, recno > 0 ? uint32_t(recno) : 0));
+}
+
 int Pack(DBHANDLE handle, TableKind kind)
 {
     return Is(handle, kind) ? handle->table->Pack() : kListDbBadArgument;
@@ -200,10 +212,10 @@ int RemoveFile(const std::string& path)
 }
 
 // Removes a table and its index file; the table's absence is what counts.
-int DeleteTableFiles(const std::string& table, const std::string& index)
+int DeleteTableFiles(const std::string& table, TableKind kind)
 {
     int result = RemoveFile(table);
-    int indexResult = RemoveFile(index);
+    int indexResult = RemoveFile(ResolveCaseInsensitive(IndexPathFor(table, kind)));
     if (result == kListDbOk && indexResult == kListDbIoError)
         return kListDbIoError;
     return result;
@@ -238,7 +250,7 @@ int CL_DeletePhoneBook(const char* path)
     if (!path)
         return kListDbBadArgument;
     std::string table = PhoneBookFile(path);
-    return DeleteTableFiles(table, ResolveCaseInsensitive(IndexPathFor(table, TableKind::PhoneBook)));
+    return DeleteTableFiles(table, TableKind::PhoneBook);
 }
 
 int CL_ClosePhoneBook(DBHANDLE handle)
@@ -272,14 +284,12 @@ int CL_Pack(DBHANDLE handle)
 
 int CL_VerifyIfExists(DBHANDLE handle, const ContactRecord* record, int)
 {
-    return Is(handle, TableKind::PhoneBook) && record ? int(handle->table->FindSame(record)) : 0;
+    return FindSame(handle, TableKind::PhoneBook, record);
 }
 
 int CL_VerifyIfDuplicated(DBHANDLE handle, const ContactRecord* record, int recno)
 {
-    if (!Is(handle, TableKind::PhoneBook) || !record)
-        return 0;
-    return int(handle->table->FindOtherWithPrimary(record, recno > 0 ? uint32_t(recno) : 0));
+    return FindOtherWithPrimary(handle, TableKind::PhoneBook, record, recno);
 }
 
 int CL_EnumItems(DBHANDLE handle, const char* tag, EnumItemsCallback callback, void* context)
@@ -435,7 +445,7 @@ int Remove_DeleteDatabase(const char* path)
     if (!path)
         return kListDbBadArgument;
     std::string table = ResolveCaseInsensitive(std::string(path) + ".DBF");
-    return DeleteTableFiles(table, ResolveCaseInsensitive(IndexPathFor(table, TableKind::RemoveList)));
+    return DeleteTableFiles(table, TableKind::RemoveList);
 }
 int Remove_GetRecCount(DBHANDLE handle, int* count)
 {
@@ -455,13 +465,11 @@ int Remove_AddItem(DBHANDLE handle, const RemoveContactRecord* record, int* erro
 }
 int Remove_VerifyIfExists(DBHANDLE handle, const RemoveContactRecord* record, int)
 {
-    return Is(handle, TableKind::RemoveList) && record ? int(handle->table->FindSame(record)) : 0;
+    return FindSame(handle, TableKind::RemoveList, record);
 }
 int Remove_VerifyIfDuplicated(DBHANDLE handle, const RemoveContactRecord* record, int recno)
 {
-    if (!Is(handle, TableKind::RemoveList) || !record)
-        return 0;
-    return int(handle->table->FindOtherWithPrimary(record, recno > 0 ? uint32_t(recno) : 0));
+    return FindOtherWithPrimary(handle, TableKind::RemoveList, record, recno);
 }
 int Remove_VerifyIfFaxExists(DBHANDLE handle, const RemoveContactRecord* record)
 {
