@@ -327,19 +327,21 @@ void CBroadcastApp::CloseAutoOpenedPorts()
 void CBroadcastApp::LoadPortSchedule()
 {
     // WholeWeekdays, WholeWeekends, then the weekday and weekend hours.
-    m_PortSchedule[0] = ReadIniInt("Port Scheduling", "WholeWeekdays", 1);
-    if (m_PortSchedule[0] == 0) {
-        m_PortSchedule[2] = ReadIniInt("Port Scheduling", "WeekdaysFromHour", 0);
-        m_PortSchedule[3] = ReadIniInt("Port Scheduling", "WeekdaysFromMinute", 0);
-        m_PortSchedule[4] = ReadIniInt("Port Scheduling", "WeekdaysToHour", 0);
-        m_PortSchedule[5] = ReadIniInt("Port Scheduling", "WeekdaysToMinute", 0);
-    }
-    m_PortSchedule[1] = ReadIniInt("Port Scheduling", "WholeWeekends", 1);
-    if (m_PortSchedule[1] == 0) {
-        m_PortSchedule[6] = ReadIniInt("Port Scheduling", "WeekendsFromHour", 0);
-        m_PortSchedule[7] = ReadIniInt("Port Scheduling", "WeekendsFromMinute", 0);
-        m_PortSchedule[8] = ReadIniInt("Port Scheduling", "WeekendsToHour", 0);
-        m_PortSchedule[9] = ReadIniInt("Port Scheduling", "WeekendsToMinute", 0);
+    struct Days {
+        int whole; // the index of the whole-day flag
+        int hours; // the index of the from-hour; from-minute, to-hour and to-minute follow
+        const char* keys[5];
+    };
+    static constexpr Days kDays[] = {
+        { 0, 2, { "WholeWeekdays", "WeekdaysFromHour", "WeekdaysFromMinute", "WeekdaysToHour", "WeekdaysToMinute" } },
+        { 1, 6, { "WholeWeekends", "WeekendsFromHour", "WeekendsFromMinute", "WeekendsToHour", "WeekendsToMinute" } },
+    };
+    for (const Days& days : kDays) {
+        m_PortSchedule[days.whole] = ReadIniInt("Port Scheduling", days.keys[0], 1);
+        if (m_PortSchedule[days.whole] != 0)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            m_PortSchedule[days.hours + i] = ReadIniInt("Port Scheduling", days.keys[i + 1], 0);
     }
 }
 
