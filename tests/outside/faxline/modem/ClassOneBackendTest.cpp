@@ -175,8 +175,10 @@ TEST(ClassOneBackend, ModemTestAndDialTone)
         VirtualModem modem(TestTempRoot() + "/t.tif", VirtualModem::Answer::NoDialTone);
         EXPECT_EQ(backend.DetectDialTone({ "COM1", modem.devicePath() }), 0);
     }
-    {
-        VirtualModem modem(TestTempRoot() + "/t.tif", VirtualModem::Answer::Mute);
+    // A device that never answers and one that answers line noise are no modem.
+    for (const auto answer : { VirtualModem::Answer::Mute, VirtualModem::Answer::Garbage }) {
+        SCOPED_TRACE(answer == VirtualModem::Answer::Mute ? "mute" : "garbage");
+        VirtualModem modem(TestTempRoot() + "/t.tif", answer);
         PortTestInfo info;
         EXPECT_EQ(backend.FaxModemTest({ "COM1", modem.devicePath() }, &info), FAXERR_MODEM_TEST_FAILED);
         EXPECT_EQ(backend.DetectDialTone({ "COM1", modem.devicePath() }), -1);
