@@ -152,12 +152,12 @@ QStringList TroubleshootingLines()
 
 // Starts the program in this test process: its folders in the test's temporary home, the
 // Getting Started dialog closed by a timer with its box ticked.
-CMainFrame* StartProgram()
+CMainFrame* StartProgram(const std::string& seed = kSeed)
 {
     if (MainFrame())
         return MainFrame();
     fs::create_directories(fs::path(SeedPath()).parent_path());
-    std::ofstream(SeedPath(), std::ios::binary) << kSeed;
+    std::ofstream(SeedPath(), std::ios::binary) << seed;
     const std::string lockFolder = TestTempRoot() + "/lock";
     fs::create_directories(lockFolder);
     ::setenv("SENDWELL_LOCK_DIR", lockFolder.c_str(), 1);
@@ -643,6 +643,33 @@ TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
     EXPECT_EQ(ReadIniInt("Window size", "width", -1), 800);
     EXPECT_EQ(ReadIniInt("Window size", "height", -1), 600);
     EXPECT_EQ(ReadIniInt("Window size", "maximized", -1), 0);
+}
+
+// A start-up whose remembered and sample documents are both missing: nothing opens, silently.
+class MissingStartupDocumentTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (MainFrame())
+            GTEST_SKIP() << "the program already started in this process";
+        MessageBox::TakeShownTexts();
+        // [Startup] and [StartUp] are one section: the keys go into the seed's own.
+        std::string seed = kSeed;
+        const std::string section = "[Startup]\r\n";
+        seed.insert(seed.find(section) + section.size(),
+            "Last Opened Image File=/no/such/page.tif\r\nImage File=no such sample.jpg\r\n");
+        m_frame = StartProgram(seed);
+        ASSERT_NE(m_frame, nullptr);
+    }
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MissingStartupDocumentTest, NothingOpensAndNothingIsSaid)
+{
+    EXPECT_TRUE(m_frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "Quillon Sendwell");
 }
 
 } // namespace
