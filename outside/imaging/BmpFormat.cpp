@@ -272,10 +272,7 @@ PageImage DecodeBmpFile(const std::uint8_t* data, std::size_t size)
 
 PageImage LoadBmp(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodeBmpFile(bytes.data(), bytes.size());
+    return DecodeFileBytes(path, DecodeBmpFile);
 }
 
 std::vector<std::uint8_t> EncodePackedDib(const PageImage& page)

@@ -78,10 +78,7 @@ PageImage DecodeCals(const std::uint8_t* data, std::size_t size)
 
 PageImage LoadCals(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodeCals(bytes.data(), bytes.size());
+    return DecodeFileBytes(path, DecodeCals);
 }
 
 bool EncodeCals(const PageImage& page, std::vector<std::uint8_t>& out)

@@ -57,10 +57,8 @@ PageImage DecodeClipboardFile(const std::uint8_t* data, std::size_t size, unsign
 
 PageImage LoadClipboardFile(const std::string& path, unsigned format)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodeClipboardFile(bytes.data(), bytes.size(), format);
+    return DecodeFileBytes(
+        path, [format](const std::uint8_t* data, std::size_t size) { return DecodeClipboardFile(data, size, format); });
 }
 
 std::vector<std::uint8_t> EncodeClipboardFile(const PageImage& page)

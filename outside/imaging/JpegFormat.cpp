@@ -92,10 +92,7 @@ PageImage DecodeJpeg(const std::uint8_t* data, std::size_t size)
 
 PageImage LoadJpeg(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodeJpeg(bytes.data(), bytes.size());
+    return DecodeFileBytes(path, DecodeJpeg);
 }
 
 bool EncodeJpeg(const PageImage& page, int quality, std::vector<std::uint8_t>& out)

@@ -220,10 +220,7 @@ std::vector<std::uint8_t> EncodePcx(const PageImage& page)
 
 PageImage LoadPcx(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodePcx(bytes.data(), bytes.size());
+    return DecodeFileBytes(path, DecodePcx);
 }
 
 bool SavePcx(const std::string& path, const PageImage& page)

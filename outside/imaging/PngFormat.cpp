@@ -177,10 +177,7 @@ PageImage DecodePng(const std::uint8_t* data, std::size_t size)
 
 PageImage LoadPng(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodePng(bytes.data(), bytes.size());
+    return DecodeFileBytes(path, DecodePng);
 }
 
 bool EncodePng(const PageImage& page, std::vector<std::uint8_t>& out)

@@ -170,10 +170,7 @@ PageImage DecodeTga(const std::uint8_t* data, std::size_t size)
 
 PageImage LoadTga(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
-        return {};
-    return DecodeTga(bytes.data(), bytes.size());
+    return DecodeFileBytes(path, DecodeTga);
 }
 
 std::vector<std::uint8_t> EncodeTga(const PageImage& page, bool runLength)
