@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "broadcast/BroadcastQueue.h"
+#include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
@@ -28,7 +29,6 @@
 #include "shell/RecentFileList.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/AppCommands.h"
-#include "broadcast/ui/BroadcastCommands.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
 #include "shell/ui/CommandTexts.h"
@@ -47,20 +47,20 @@ constexpr int kPagePaneWidth = 30;
 constexpr int kEmailTimerId = 113;
 
 // A small picture for a tool bar button: the command's first letters on a tile.
-QIcon ToolIcon(int id)
+QIcon ToolIcon(int id, int size)
 {
     QString label = CommandMenuText(id).remove(QLatin1Char('&'));
     const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString glyph = words.size() > 1 ? QString(words[0][0]) + words[1][0] : label.left(2);
-    QPixmap pixmap(16, 16);
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor(0x2f, 0x5d, 0x8a));
     painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 3, 3);
     QFont font = painter.font();
-    font.setPixelSize(8);
+    font.setPixelSize(size / 2);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
@@ -106,6 +106,7 @@ CMainFrame::CMainFrame()
     m_emailTimer.setObjectName(QStringLiteral("emailTimer%1").arg(kEmailTimerId));
     connect(&m_emailTimer, &QTimer::timeout, this, &CMainFrame::OnEmailTimer);
     RefreshRecentFiles();
+    m_AnnoToolBars.Create(this, 6, 128);
     CreateTroubleshootingWindow();
     m_pNoDialtoneDlg = new CDlgNoShowMessage("Methods_Settings", "Show_MSG_When_No_Dialtone", theApp.m_szIniFile, this);
     UpdateCommandStates();
@@ -210,7 +211,7 @@ void CMainFrame::CreateToolBar()
         }
         QAction* action = m_actions.value(id);
         if (action->icon().isNull())
-            action->setIcon(ToolIcon(id));
+            action->setIcon(ToolIcon(id, 16));
         action->setToolTip(QString(CommandMenuText(id)).remove(QLatin1Char('&')));
         m_wndToolBar->addAction(action);
     }
@@ -352,6 +353,17 @@ void CMainFrame::RegisterFrameCommands()
     SetCommandHandler(ViewToolBar,
         { [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); }, [] { return true; },
             [this] { return m_wndToolBar->isVisible(); }, {} });
+    SetCommandHandler(AnnotationToolBar,
+        { [this] {
+             if (QToolBar* bar = m_AnnoToolBars.CurrentBar())
+                 bar->setVisible(!bar->isVisible());
+         },
+            {},
+            [this] {
+                QToolBar* bar = m_AnnoToolBars.CurrentBar();
+                return bar && bar->isVisible();
+            },
+            {} });
     SetCommandHandler(ViewStatusBar,
         { [this] { statusBar()->setVisible(!statusBar()->isVisible()); }, [] { return true; },
             [this] { return statusBar()->isVisible(); }, {} });
@@ -549,4 +561,19 @@ int CMainFrame::OnPortOpeningProgress(int step, int value)
         break;
     }
     return 0;
+}
+
+QAction* CMainFrame::ToolAction(int id, int iconSize)
+{
+    QAction* action = m_actions.value(id);
+    if (action && action->icon().isNull())
+        action->setIcon(ToolIcon(id, iconSize));
+    if (action)
+        action->setToolTip(QString(CommandMenuText(id)).remove(QLatin1Char('&')));
+    return action;
+}
+
+void CMainFrame::ShowAnnotationToolBar(int kind)
+{
+    m_AnnoToolBars.Show(CAnnoToolBars::BarForObjectKind(kind));
 }

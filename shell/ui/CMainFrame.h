@@ -10,6 +10,7 @@
 #include "outside/faxline/Calyx.h"
 #include "shell/CommandRules.h"
 #include "shell/WindowPlacement.h"
+#include "shell/ui/CAnnoToolBars.h"
 #include "shell/ui/CDlgNoShowMessage.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 
@@ -50,6 +51,11 @@ public:
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     QAction* Action(int id) const { return m_actions.value(id); }
     void SetCommandHandler(int id, CommandHandler handler);
+    // The command's action with a tool bar picture of that size.
+    QAction* ToolAction(int id, int iconSize);
+    // Shows the annotation tool bar that belongs to the annotation object kind.
+    void ShowAnnotationToolBar(int kind);
+    const CAnnoToolBars& AnnotationToolBars() const { return m_AnnoToolBars; }
     // Runs the command as its menu entry would (nothing when it is disabled).
     void RunCommand(int id);
     // The enable, check and text rules, as the menus show them.
@@ -127,6 +133,7 @@ private:
     QHash<int, QAction*> m_actions;
     QHash<int, CommandHandler> m_handlers;
     QPointer<CDlgOpeningPorts> m_pOpeningPortsDlg;
+    CAnnoToolBars m_AnnoToolBars;
     CDlgNoShowMessage* m_pNoDialtoneDlg = nullptr;
     QTimer m_updateTimer;
     QTimer m_emailTimer;

@@ -294,6 +294,51 @@ TEST_F(MainFrameTest, ToolBarMenusAndStatusPanesAreLaidOut)
     EXPECT_EQ(count->text(), "5");
 }
 
+TEST_F(MainFrameTest, AnnotationToolBarsShowOneAtATimeByObjectKind)
+{
+    const CAnnoToolBars& bars = m_frame->AnnotationToolBars();
+    ASSERT_EQ(bars.Count(), 6);
+    auto visibleBars = [&] {
+        QList<int> shown;
+        for (int i = 0; i < bars.Count(); ++i)
+            if (bars.Bar(i)->isVisible())
+                shown << i;
+        return shown;
+    };
+    EXPECT_EQ(bars.Current(), 0);
+    EXPECT_EQ(visibleBars(), QList<int> { 0 });
+    for (int i = 0; i < bars.Count(); ++i)
+        EXPECT_EQ(bars.Bar(i)->windowTitle(), "Annotation tools");
+    auto barHas = [&](int bar, int id) {
+        for (QAction* action : bars.Bar(bar)->actions())
+            if (action->data().toInt() == id)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(barHas(2, cmd::AnnoLineWidth) && barHas(2, cmd::AnnoArrow) && barHas(2, cmd::AnnoRed));
+    EXPECT_FALSE(barHas(0, cmd::AnnoRed));
+    EXPECT_TRUE(barHas(3, cmd::AnnoFont));
+    EXPECT_TRUE(barHas(5, cmd::AnnoStampImage));
+
+    const struct {
+        int kind;
+        int bar;
+    } kinds[] = { { 2, 3 }, { 3, 5 }, { 4, 1 }, { 5, 2 }, { 6, 4 }, { 7, 4 }, { 1, 0 }, { 21, 0 } };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        m_frame->ShowAnnotationToolBar(k.kind);
+        EXPECT_EQ(bars.Current(), k.bar);
+        EXPECT_EQ(visibleBars(), QList<int> { k.bar });
+    }
+    // The View command hides and shows the current bar and marks whether it shows.
+    m_frame->RunCommand(cmd::AnnotationToolBar);
+    EXPECT_TRUE(visibleBars().isEmpty());
+    EXPECT_FALSE(m_frame->Action(cmd::AnnotationToolBar)->isChecked());
+    m_frame->RunCommand(cmd::AnnotationToolBar);
+    EXPECT_EQ(visibleBars(), QList<int> { 0 });
+    EXPECT_TRUE(m_frame->Action(cmd::AnnotationToolBar)->isChecked());
+}
+
 TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
 {
     auto enabled = [this](int id) {
