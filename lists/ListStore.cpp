@@ -104,14 +104,25 @@ template <class Row> ListResult ReadNamedRow(DBHANDLE catalogue, const std::stri
     return Catalogue<Row>::Get(catalogue, *recno, row) == kListDbOk ? ListResult::Done : ListResult::ReadFailed;
 }
 
-// Another row holding the new name refuses it before anything is written.
-template <class Row> ListResult WriteRenamedRow(DBHANDLE catalogue, int recno, Row* row, const std::string& newName)
+// Checks the new name, finds the old name's row and writes it under the new name; prepare
+// changes the row's other fields before it is written.
+template <class Row, class Prepare>
+ListResult RenameRow(DBHANDLE catalogue, const std::string& oldName, const std::string& newName, Prepare prepare)
 {
+    if (CheckListName(newName) != ListNameCheck::Ok)
+        return ListResult::BadName;
+    int recno = 0;
+    Row row;
+    ListResult read = ReadNamedRow(catalogue, oldName, &recno, &row);
+    if (read != ListResult::Done)
+        return read;
+    // Another row holding the new name refuses it before anything is written.
     int other = Catalogue<Row>::Search(catalogue, newName.c_str());
     if (other != 0 && other != recno)
         return ListResult::NameTaken;
-    SetField(row->listName, newName);
-    return CatalogueWriteResult(Catalogue<Row>::Set(catalogue, recno, row));
+    prepare(&row);
+    SetField(row.listName, newName);
+    return CatalogueWriteResult(Catalogue<Row>::Set(catalogue, recno, &row));
 }
 
 template <class Row> ListResult WriteCount(DBHANDLE catalogue, const std::string& name, int count)
@@ -278,20 +289,12 @@ ListResult ListStore::CreateRemoveList(DBHANDLE removeLists, const std::string& 
 ListResult ListStore::RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& oldName,
     const std::string& requestedName, const std::string& comment)
 {
-    std::string newName = TrimListName(requestedName);
-    if (CheckListName(newName) != ListNameCheck::Ok)
-        return ListResult::BadName;
-    int recno = 0;
-    FaxListEntry row;
-    ListResult read = ReadNamedRow(faxLists, oldName, &recno, &row);
-    if (read != ListResult::Done)
-        return read;
-
     // The catalogue first: a refused name then changes nothing. The file keeps its name.
-    SetComment(&row, comment);
-    ListResult written = WriteRenamedRow(faxLists, recno, &row, newName);
-    if (written != ListResult::Done)
-        return written;
+    std::string newName = TrimListName(requestedName);
+    ListResult renamed
+        = RenameRow<FaxListEntry>(faxLists, oldName, newName, [&](FaxListEntry* row) { SetComment(row, comment); });
+    if (renamed != ListResult::Done)
+        return renamed;
 
     AssignListEntry assignment {};
     SetField(assignment.faxListName, oldName);
@@ -315,16 +318,9 @@ ListResult ListStore::RenameRemoveList(
     if (IsMasterRemoveList(oldName))
         return ListResult::MasterRemoveList;
     std::string newName = TrimListName(requestedName);
-    if (CheckListName(newName) != ListNameCheck::Ok)
-        return ListResult::BadName;
-    int recno = 0;
-    RemoveListEntry row;
-    ListResult read = ReadNamedRow(removeLists, oldName, &recno, &row);
-    if (read != ListResult::Done)
-        return read;
-    ListResult written = WriteRenamedRow(removeLists, recno, &row, newName);
-    if (written != ListResult::Done)
-        return written;
+    ListResult renamed = RenameRow<RemoveListEntry>(removeLists, oldName, newName, [](RemoveListEntry*) {});
+    if (renamed != ListResult::Done)
+        return renamed;
     return ReassignRemoveList(oldName, newName);
 }
 
