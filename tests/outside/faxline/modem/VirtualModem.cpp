@@ -123,6 +123,12 @@ std::vector<std::string> VirtualModem::dialled() const
     return m_dialled;
 }
 
+void VirtualModem::setAnswerFor(const std::string& number, Answer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerFor[number] = answer;
+}
+
 void VirtualModem::unplug()
 {
     m_unplugged = true;
@@ -157,7 +163,12 @@ int VirtualModem::onModemControl(int op, const char* num)
             std::lock_guard lock(m_mutex);
             m_dialled.emplace_back(num ? num : "");
         }
-        switch (m_answer.load()) {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto rule = m_answerFor.find(num ? num : "");
+            m_callAnswer = rule != m_answerFor.end() ? rule->second : m_answer.load();
+        }
+        switch (m_callAnswer) {
         case Answer::Busy:
             m_pendingEvent = AT_CALL_EVENT_BUSY;
             break;
@@ -260,7 +271,7 @@ void VirtualModem::processBlock()
             startCall();
         t31_call_event(m_engines->t31, event);
     }
-    if (m_answer == Answer::HangUpMidPage && m_blocksSincePageOne >= 0
+    if (m_callAnswer == Answer::HangUpMidPage && m_blocksSincePageOne >= 0
         && ++m_blocksSincePageOne == kHangUpAfterPageBlocks) {
         endCall();
         t31_call_event(m_engines->t31, AT_CALL_EVENT_HANGUP);

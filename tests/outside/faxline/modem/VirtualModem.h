@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,8 @@ public:
 
     const std::string& devicePath() const { return m_devicePath; }
     void setAnswer(Answer answer) { m_answer = answer; }
+    // How calls to this number are answered (others as setAnswer says).
+    void setAnswerFor(const std::string& number, Answer answer);
     Received received() const;
     std::vector<std::string> dialled() const;
     // Every command line the driver sent, in order ("ATE0", "ATM2", ...).
@@ -78,9 +81,11 @@ private:
     int m_eventDelayBlocks = 0;
     bool m_callActive = false;
     int m_blocksSincePageOne = -1;
+    Answer m_callAnswer = Answer::Fax; // how the call in progress is answered
 
     mutable std::mutex m_mutex; // guards what other threads read
     Received m_received;
     std::vector<std::string> m_dialled;
     std::vector<std::string> m_commands;
+    std::map<std::string, Answer> m_answerFor;
 };
