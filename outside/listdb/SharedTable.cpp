@@ -126,25 +126,24 @@ SharedTable::Hashes SharedTable::HashesOf(const uint8_t* stored) const
     return hashes;
 }
 
-void SharedTable::IndexRecord(const Hashes& hashes, uint32_t recno)
+template <class Change> void SharedTable::ForEachLookup(const Hashes& hashes, Change change)
 {
     if (m_schema.hasIdentity)
-        m_identity.Insert(hashes.identity, recno);
+        change(m_identity, hashes.identity);
     if (m_schema.primary.field >= 0)
-        m_primary.Insert(hashes.primary, recno);
+        change(m_primary, hashes.primary);
     if (m_schema.secondary.field >= 0)
-        m_secondary.Insert(hashes.secondary, recno);
+        change(m_secondary, hashes.secondary);
+}
+
+void SharedTable::IndexRecord(const Hashes& hashes, uint32_t recno)
+{
+    ForEachLookup(hashes, [recno](HashIndex& index, uint64_t hash) { index.Insert(hash, recno); });
 }
 
 void SharedTable::UnindexRecord(const uint8_t* stored, uint32_t recno)
 {
-    Hashes hashes = HashesOf(stored);
-    if (m_schema.hasIdentity)
-        m_identity.Erase(hashes.identity, recno);
-    if (m_schema.primary.field >= 0)
-        m_primary.Erase(hashes.primary, recno);
-    if (m_schema.secondary.field >= 0)
-        m_secondary.Erase(hashes.secondary, recno);
+    ForEachLookup(HashesOf(stored), [recno](HashIndex& index, uint64_t hash) { index.Erase(hash, recno); });
 }
 
 int SharedTable::ReadLiveForChange(uint32_t recno, std::vector<uint8_t>* old)
