@@ -11,6 +11,26 @@
 
 namespace imaging {
 
+namespace {
+
+// Runs a read or write until size bytes have moved, resuming after signals; gives the count
+// that moved before the end of the file or an error.
+template <class Transfer> std::size_t TransferAll(std::size_t size, Transfer transfer)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = transfer(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    return done;
+}
+
+} // namespace
+
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
@@ -28,15 +48,8 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
         return Fail(ImagingError::TooLarge, "The file is too large: " + path);
     }
     bytes.resize(std::size_t(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
+    const std::size_t done
+        = TransferAll(bytes.size(), [&](std::size_t at) { return ::read(fd, bytes.data() + at, bytes.size() - at); });
     ::close(fd);
     bytes.resize(done);
     return true;
@@ -68,16 +81,9 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return Fail(ImagingError::CannotWrite, "Cannot create the file " + path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
-    const bool written = done == bytes.size();
+    const bool written = TransferAll(bytes.size(), [&](std::size_t at) {
+        return ::write(fd, bytes.data() + at, bytes.size() - at);
+    }) == bytes.size();
     if (::close(fd) != 0 || !written) {
         std::remove(temporary.c_str());
         return Fail(ImagingError::CannotWrite, "Cannot write the file " + path);
