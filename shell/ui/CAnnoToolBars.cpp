@@ -55,7 +55,8 @@ bool BarCommands(int resource, std::vector<int>* ids)
 
 int CAnnoToolBars::Create(CMainFrame* parent, int count, int firstResource)
 {
-    m_pParent = parent;
+    // The annotation tools get a row of their own below the general tools.
+    parent->addToolBarBreak(Qt::TopToolBarArea);
     for (int i = 0; i < count; ++i) {
         std::vector<int> ids;
         if (!BarCommands(firstResource + i, &ids))

@@ -23,7 +23,6 @@ public:
     static int BarForObjectKind(int kind);
 
 private:
-    CMainFrame* m_pParent = nullptr;
     int m_nCurrent = -1;
     QList<QToolBar*> m_bars;
 };
