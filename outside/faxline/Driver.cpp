@@ -13,6 +13,7 @@
 #include "outside/faxline/EventSink.h"
 #include "outside/faxline/FaxJob.h"
 #include "outside/faxline/LineSettings.h"
+#include "outside/faxline/LogLines.h"
 #include "outside/faxline/PageLoader.h"
 #include "outside/faxline/PortCore.h"
 #include "outside/faxline/SimLine.h"
@@ -84,12 +85,8 @@ int BoardOnlyCall(TCCommPure* port, TEBoardType board)
 void WriteDebugLine(const std::string& file, int code, const void* object)
 {
     if (FILE* out = std::fopen(file.c_str(), "a")) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local {};
-        localtime_r(&now, &local);
-        char stamp[16];
-        std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-        std::fprintf(out, "%s event %d object %p\n", stamp, code, object);
+        const std::string stamp = LocalTimeText(std::time(nullptr), "%H:%M:%S");
+        std::fprintf(out, "%s event %d object %p\n", stamp.c_str(), code, object);
         std::fclose(out);
     }
 }

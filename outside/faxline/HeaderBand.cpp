@@ -5,15 +5,11 @@
 
 #include <algorithm>
 
+#include "outside/faxline/LogLines.h"
+
 std::string ExpandHeaderCodes(const std::string& line, const HeaderValues& values)
 {
-    std::tm local {};
-    localtime_r(&values.when, &local);
-    auto format = [&](const char* pattern) {
-        char text[64];
-        const size_t n = std::strftime(text, sizeof text, pattern, &local);
-        return std::string(text, n);
-    };
+    auto format = [&](const char* pattern) { return LocalTimeText(values.when, pattern); };
     std::string out;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] != '%' || i + 1 == line.size()) {

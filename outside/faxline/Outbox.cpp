@@ -9,11 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <unistd.h>
+
+#include "outside/faxline/LogLines.h"
 
 namespace {
 
@@ -171,18 +172,9 @@ bool AppendReceivedLog(
         }
         return out + "\"";
     };
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    const std::string stamp = LocalTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
     const std::string line = quoted(stamp) + "," + quoted(port) + "," + quoted(number) + "," + std::to_string(pages)
         + "," + std::to_string(status) + "\n";
     std::lock_guard lock(g_outboxMutex);
-    const int fd = ::open((folder + "/received.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ::close(fd);
-    return ok;
+    return AppendToFile(folder + "/received.log", line);
 }

@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 #include "outside/faxline/HeaderBand.h"
 #include "outside/faxline/LineSettings.h"
+#include "outside/faxline/LogLines.h"
 #include "outside/faxline/Outbox.h"
 #include "outside/platform/IniFile.h"
 #include "shell/FieldHelpers.h"
@@ -104,20 +103,11 @@ void AppendPortLog(const SimRules& rules, const std::string& port, const std::st
     const std::string folder = rules.dataFolder + "/PortLogs";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
+    const std::string stamp = LocalTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
     char line[160];
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    const int n = std::snprintf(line, sizeof line, "%s DIAL %.63s -> %d\n", stamp, number.c_str(), status);
-    const int fd = ::open((folder + "/" + port + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    if (::write(fd, line, static_cast<size_t>(std::min<int>(n, sizeof line - 1))) < 0) {
-        // A lost trace line is no reason to fail the call.
-    }
-    ::close(fd);
+    const int n = std::snprintf(line, sizeof line, "%s DIAL %.63s -> %d\n", stamp.c_str(), number.c_str(), status);
+    // A lost trace line is no reason to fail the call.
+    AppendToFile(folder + "/" + port + ".log", std::string_view(line, size_t(std::clamp<int>(n, 0, sizeof line - 1))));
 }
 
 class SimLine : public FaxLine {
