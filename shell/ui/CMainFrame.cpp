@@ -476,8 +476,10 @@ void CMainFrame::NoteGeometry()
 {
     if (!isVisible())
         return;
-    const QRect frame = frameGeometry();
-    NoteWindowGeometry(&m_rcWindow, isMaximized(), frame.x(), frame.y(), width(), height());
+    // The place is kept as start-up restores it (setGeometry), so it does not creep by the
+    // size of the window frame from one run to the next.
+    const QRect place = geometry();
+    NoteWindowGeometry(&m_rcWindow, isMaximized(), place.x(), place.y(), place.width(), place.height());
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

@@ -684,7 +684,8 @@ TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
     EXPECT_TRUE(theApp.m_bClosing);
     EXPECT_EQ(theApp.m_hInstanceMutex, -1);
     EXPECT_FALSE(theApp.m_hStopEvent);
-    EXPECT_GT(ReadIniInt("Window size", "posX", -1), 0);
+    EXPECT_EQ(ReadIniInt("Window size", "posX", -1), 120);
+    EXPECT_EQ(ReadIniInt("Window size", "posY", -1), 90);
     EXPECT_EQ(ReadIniInt("Window size", "width", -1), 800);
     EXPECT_EQ(ReadIniInt("Window size", "height", -1), 600);
     EXPECT_EQ(ReadIniInt("Window size", "maximized", -1), 0);
