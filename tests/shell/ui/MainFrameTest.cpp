@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -408,7 +411,15 @@ TEST_F(MainFrameTest, CtrlOOpensTheOpenFileDialogOnItsFirstFilter)
 TEST_F(MainFrameTest, DroppingOneFileOpensOrConvertsItTwoAreRefused)
 {
     const int before = DocumentCount();
-    m_frame->OnDropFiles({ QStringLiteral("/tmp/a.tif"), QStringLiteral("/tmp/b.tif") });
+    // Two files dropped on the window the way the desktop drops them.
+    QMimeData twoFiles;
+    twoFiles.setUrls(
+        { QUrl::fromLocalFile(QStringLiteral("/tmp/a.tif")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.tif")) });
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &twoFiles, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &twoFiles, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_frame, &drop);
     EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "You can drag and drop only one file at the same time." });
     EXPECT_EQ(DocumentCount(), before);
 
