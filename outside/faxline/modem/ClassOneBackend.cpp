@@ -110,6 +110,13 @@ public:
             return TS_NO_MODEM;
         if (!HasClassOne(classes.info))
             return TS_INCOMPATIBLE_MODEM;
+        // The image modulations the modem has: an older modem without V.17 would refuse
+        // the first training at 14400 bit/s.
+        const auto modulations = m_at.command("AT+FCLASS=1", kReplyLimit).result == AtChannel::Result::Ok
+            ? m_at.command("AT+FTM=?", kReplyLimit)
+            : AtChannel::Reply {};
+        if (modulations.result == AtChannel::Result::Ok && !modulations.info.empty())
+            m_modemModems = ModemsOf(modulations.info.front());
         return TS_SENT;
     }
 
@@ -131,7 +138,7 @@ public:
         setup.tiffPath = tiff;
         setup.totalPages = static_cast<int>(document.pages.size());
         setup.stationId = options.stationId;
-        setup.supportedModems = SupportedModems(options.maxSpeedCode);
+        setup.supportedModems = SupportedModems(options.maxSpeedCode) & m_modemModems;
         setup.ecm = options.ecm;
         setup.aborted = [&control] { return control.AbortRequested(); };
         setup.faxAnswered = [&control] { control.FaxSessionStarted(); };
@@ -213,8 +220,25 @@ private:
         return path;
     }
 
+    // "24,48,72,73,74,96,97,98,121,122,145,146" as the engine's modem set.
+    static int ModemsOf(const std::string& list)
+    {
+        int modems = 0;
+        for (const QString& code : QString::fromStdString(list).split(',')) {
+            const int value = code.trimmed().toInt();
+            if (value == 24 || value == 48)
+                modems |= T30_SUPPORT_V27TER;
+            else if (value == 72 || value == 96)
+                modems |= T30_SUPPORT_V29;
+            else if (value == 145 || value == 146)
+                modems |= T30_SUPPORT_V17;
+        }
+        return modems != 0 ? modems : T30_SUPPORT_V27TER | T30_SUPPORT_V29 | T30_SUPPORT_V17;
+    }
+
     std::unique_ptr<SerialLine> m_line;
     AtChannel m_at;
+    int m_modemModems = T30_SUPPORT_V27TER | T30_SUPPORT_V29 | T30_SUPPORT_V17;
     std::string m_device;
 };
 

@@ -107,6 +107,27 @@ TEST(ClassOneBackend, SendsOneStandardPage)
     EXPECT_NE(std::find(c.begin(), dial, "ATL1"), dial);
 }
 
+// A modem without V.17 is asked for the speeds it has.
+TEST(ClassOneBackend, OlderModemTrainsAtTheSpeedsItHas)
+{
+    VirtualModem modem(TestTempRoot() + "/v29.tif");
+    modem.setWithoutV17(true);
+    ClassOneBackend backend;
+    int error = 0;
+    auto line = backend.Open({ "COM1", modem.devicePath() }, &error);
+    ASSERT_TRUE(line);
+    LineOptions options;
+    options.dialTimeoutMs = 20000;
+    ASSERT_EQ(line->SetUp(options), TS_SENT);
+    RecordingControl control;
+    const CallResult result = line->Send(Document(1, false, "5550106"), options, control);
+    EXPECT_EQ(result.terminationStatus, TS_SENT);
+    const auto commands = modem.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+FTM=96"), commands.end());
+    for (const std::string& c : commands)
+        EXPECT_FALSE(c.compare(0, 7, "AT+FTM=") == 0 && c != "AT+FTM=?" && std::atoi(c.c_str() + 7) > 96) << c;
+}
+
 // The modem sends black and white only: a colour page arrives as a fine bilevel page.
 TEST(ClassOneBackend, ColourPagesGoAsFineBilevel)
 {

@@ -295,6 +295,11 @@ bool VirtualModem::answerLocally(const std::string& command)
     } else if (command == "AT+GMM\r") {
         reply("Virtual class 1 modem");
         reply("OK");
+    } else if (m_withoutV17 && command == "AT+FTM=?\r") {
+        reply("24,48,72,96");
+        reply("OK");
+    } else if (m_withoutV17 && command.compare(0, 7, "AT+FTM=") == 0 && std::atoi(command.c_str() + 7) > 96) {
+        reply("ERROR");
     } else if (command == "ATD;\r" || command == "ATDT;\r" || command == "ATDP;\r") {
         reply(answer == Answer::NoDialTone ? "NO DIALTONE" : "OK");
     } else {

@@ -48,6 +48,9 @@ public:
     // Every command line the driver sent, in order ("ATE0", "ATM2", ...).
     std::vector<std::string> commands() const;
 
+    // Plays an older modem with V.27 ter and V.29 only (it refuses the V.17 speeds).
+    void setWithoutV17(bool without) { m_withoutV17 = without; }
+
     // Pulls the plug: the device disappears for the driver (read and write fail).
     void unplug();
 
@@ -71,6 +74,7 @@ private:
     int m_slave = -1;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_unplugged { false };
+    std::atomic<bool> m_withoutV17 { false };
     std::thread m_thread;
 
     // Owned by the emulator thread.
