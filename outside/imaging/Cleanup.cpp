@@ -49,6 +49,51 @@ double ProfileSharpness(const InkPoints& ink, double degrees, int width)
     return sum;
 }
 
+// The ink decisions of a page, one cell a pixel.
+struct InkPlane {
+    std::vector<std::uint8_t> cells;
+    int width = 0;
+    int height = 0;
+
+    std::size_t At(int x, int y) const { return std::size_t(y) * std::size_t(width) + std::size_t(x); }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+
+// Whether at least pct percent of the pixel's neighbours within radius disagree with it.
+bool Disagrees(const InkPlane& ink, int x, int y, int radius, int pct)
+{
+    int total = 0, disagree = 0;
+    const std::uint8_t me = ink.cells[ink.At(x, y)];
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if ((dx == 0 && dy == 0) || !ink.Inside(x + dx, y + dy))
+                continue;
+            ++total;
+            disagree += ink.cells[ink.At(x + dx, y + dy)] != me;
+        }
+    return total > 0 && disagree * 100 >= pct * total;
+}
+
+// The new index of a flipped pixel of an 8-bit page: grey pages take the mean of the
+// neighbours that agree with the new colour (other palettes: the first such neighbour's
+// colour); -1 when no neighbour agrees.
+int AgreeingNeighbourIndex(const PageImage& page, const InkPlane& ink, int x, int y, bool plainGrey)
+{
+    const std::uint8_t now = ink.cells[ink.At(x, y)];
+    int sum = 0, n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if ((dx == 0 && dy == 0) || !ink.Inside(xx, yy))
+                continue;
+            if (ink.cells[ink.At(xx, yy)] == now && (plainGrey || n == 0)) {
+                sum += page.PixelIndex(xx, yy);
+                ++n;
+            }
+        }
+    return n > 0 ? sum / n : -1;
+}
+
 } // namespace
 
 double FindSkew(const PageImage& page, bool whiteBackground, double maxDegrees)
@@ -98,70 +143,41 @@ PageImage Clean(const PageImage& page, int percent, bool slow)
     const int w = page.Width(), h = page.Height();
     std::vector<std::uint8_t> grey = GreyPlane(page);
     // Work on ink (1) and paper (0), then write the decisions back.
-    std::vector<std::uint8_t> ink(grey.size());
+    InkPlane ink { std::vector<std::uint8_t>(grey.size()), w, h };
     for (std::size_t i = 0; i < grey.size(); ++i)
-        ink[i] = grey[i] < 128 ? 1 : 0;
+        ink.cells[i] = grey[i] < 128 ? 1 : 0;
     std::vector<std::uint8_t> flipped(grey.size(), 0);
     const int radius = slow ? 2 : 1;
     const int passes = slow ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        std::vector<std::uint8_t> next = ink;
+        std::vector<std::uint8_t> next = ink.cells;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int total = 0, disagree = 0;
-                const std::uint8_t me = ink[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-                for (int dy = -radius; dy <= radius; ++dy) {
-                    const int yy = y + dy;
-                    if (yy < 0 || yy >= h)
-                        continue;
-                    for (int dx = -radius; dx <= radius; ++dx) {
-                        const int xx = x + dx;
-                        if ((dx == 0 && dy == 0) || xx < 0 || xx >= w)
-                            continue;
-                        ++total;
-                        disagree += ink[std::size_t(yy) * std::size_t(w) + std::size_t(xx)] != me;
-                    }
+            for (int x = 0; x < w; ++x)
+                if (Disagrees(ink, x, y, radius, pct)) {
+                    next[ink.At(x, y)] = std::uint8_t(1 - ink.cells[ink.At(x, y)]);
+                    flipped[ink.At(x, y)] ^= 1;
                 }
-                if (total > 0 && disagree * 100 >= pct * total) {
-                    next[std::size_t(y) * std::size_t(w) + std::size_t(x)] = std::uint8_t(1 - me);
-                    flipped[std::size_t(y) * std::size_t(w) + std::size_t(x)] ^= 1;
-                }
-            }
-        ink.swap(next);
+        ink.cells.swap(next);
     }
     PageImage out = page.Copy();
     if (out.IsNull())
         return out;
+    // Black and white pages take the palette entry on the other side of mid-grey.
+    const auto& pal = page.Palette();
+    const int darkIndex = pal.size() >= 2 && GreyOf(pal[1]) < GreyOf(pal[0]) ? 1 : 0;
+    const bool plainGrey = page.BitsPerPixel() == 8 && pal == GreyPalette(256);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            const std::size_t i = ink.At(x, y);
             if (!flipped[i])
                 continue;
             if (page.BitsPerPixel() == 1) {
-                // Index of the palette entry on the other side of mid-grey.
-                const bool nowInk = ink[i] != 0;
-                const auto& pal = page.Palette();
-                const int darkIndex = pal.size() >= 2 && GreyOf(pal[1]) < GreyOf(pal[0]) ? 1 : 0;
-                out.SetPixelIndex(x, y, nowInk ? darkIndex : 1 - darkIndex);
-            } else {
-                // Grey pages take the mean of the neighbours that agree with the new colour
-                // (other palettes: the first such neighbour's colour).
-                const bool plainGrey = page.Palette() == GreyPalette(256);
-                int sum = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx < 0 || yy < 0 || xx >= w || yy >= h || (dx == 0 && dy == 0))
-                            continue;
-                        const std::size_t j = std::size_t(yy) * std::size_t(w) + std::size_t(xx);
-                        if (ink[j] == ink[i] && (plainGrey || n == 0)) {
-                            sum += page.PixelIndex(xx, yy);
-                            ++n;
-                        }
-                    }
-                if (n > 0)
-                    out.SetPixelIndex(x, y, sum / n);
+                out.SetPixelIndex(x, y, ink.cells[i] != 0 ? darkIndex : 1 - darkIndex);
+                continue;
             }
+            const int index = AgreeingNeighbourIndex(page, ink, x, y, plainGrey);
+            if (index >= 0)
+                out.SetPixelIndex(x, y, index);
         }
     return out;
 }
