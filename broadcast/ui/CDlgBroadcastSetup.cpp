@@ -11,8 +11,10 @@
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "broadcast/CoverPageFill.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/SetupRules.h"
+#include "broadcast/ui/CoverPageFiller.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "lists/ListFiles.h"
@@ -204,9 +206,13 @@ void CDlgBroadcastSetup::OnCoverPage()
                 m_szCoverFile = file;
                 m_bCoverPage = 1;
             } else {
-                // Templates are filled in the cover page filler window, which this build lacks.
-                MessageBox::Show(this, "Cover page templates cannot be filled in here; choose a TIFF cover page.",
-                    QMessageBox::Warning);
+                ClearCoverPageFields();
+                SetFillerToFax(S(m_ui->typedNumberEdit));
+                if (RunCoverPageFiller(this, file)) {
+                    m_szCoverFile = file;
+                    m_bCoverTemplate = 1;
+                    m_bCoverPage = 1;
+                }
             }
         }
     }

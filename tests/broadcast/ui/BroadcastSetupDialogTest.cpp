@@ -265,3 +265,36 @@ TEST_F(BroadcastSetupDialogTest, NoPortOpenQueuesAndShowsThePortSchedulingMessag
     EXPECT_TRUE(shown[0].endsWith("in order for the  broadcast to start. "));
     EXPECT_NE(g_pCurrentBroadcast.load(), nullptr);
 }
+
+TEST_F(BroadcastSetupDialogTest, DefaultTiffCoverPageIsUsedAsItIs)
+{
+    const std::string cover = folder + "/cover.TIFF";
+    ASSERT_TRUE(imaging::TiffAppendPage(cover, FaxPage(20), imaging::TiffCompression::Group4));
+    SetIni("Fax", "Cover Page file", cover);
+    Open();
+    auto* box = Child<QCheckBox>(dialog.get(), "coverPageCheckBox");
+    ClickIndicator(box);
+    EXPECT_TRUE(box->isChecked());
+    ClickIndicator(box);
+    EXPECT_FALSE(box->isChecked());
+    ClickIndicator(box);
+    QTest::keyClicks(Child<QLineEdit>(dialog.get(), "typedNumberEdit"), "5550101");
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    CBroadcast* b = g_pCurrentBroadcast.load();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_nCoverPages, 1);
+    EXPECT_EQ(b->m_bCoverTemplate, 0);
+    EXPECT_EQ(b->m_FaxParam.totalPages, 3);
+    EXPECT_EQ(ReadFile(b->m_szCoverTif), ReadFile(cover));
+}
+
+TEST_F(BroadcastSetupDialogTest, DamagedCoverTemplateLeavesTheCoverPageOff)
+{
+    const std::string cover = folder + "/damaged.cpg";
+    WriteFile(cover, "not a template");
+    SetIni("Fax", "Cover Page file", cover);
+    Open();
+    auto* box = Child<QCheckBox>(dialog.get(), "coverPageCheckBox");
+    ClickIndicator(box);
+    EXPECT_FALSE(box->isChecked());
+}
