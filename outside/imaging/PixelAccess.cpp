@@ -84,24 +84,29 @@ PageImage ThresholdToBilevel(const std::vector<std::uint8_t>& grey, int width, i
     return page;
 }
 
-PageImage GreyPageFromPlane(const std::vector<std::uint8_t>& grey, int width, int height)
+namespace {
+
+PageImage PageFromPlane(const std::vector<std::uint8_t>& plane, int width, int height, int bytesPerPixel)
 {
-    PageImage page = PageImage::Create(width, height, 8);
+    PageImage page = PageImage::Create(width, height, 8 * bytesPerPixel);
     if (page.IsNull())
         return page;
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
     for (int y = 0; y < height; ++y)
-        std::memcpy(page.Row(y), grey.data() + std::size_t(y) * std::size_t(width), std::size_t(width));
+        std::memcpy(page.Row(y), plane.data() + std::size_t(y) * rowBytes, rowBytes);
     return page;
+}
+
+} // namespace
+
+PageImage GreyPageFromPlane(const std::vector<std::uint8_t>& grey, int width, int height)
+{
+    return PageFromPlane(grey, width, height, 1);
 }
 
 PageImage RgbPageFromPlane(const std::vector<std::uint8_t>& rgb, int width, int height)
 {
-    PageImage page = PageImage::Create(width, height, 24);
-    if (page.IsNull())
-        return page;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(page.Row(y), rgb.data() + std::size_t(y) * std::size_t(width) * 3, std::size_t(width) * 3);
-    return page;
+    return PageFromPlane(rgb, width, height, 3);
 }
 
 void CopyResolution(const PageImage& from, PageImage& to)
