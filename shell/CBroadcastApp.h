@@ -148,6 +148,8 @@ public:
     // ---- end of the broadcast engine's block ----
     // Access digits and, for the dial string only, the calling-card sequence (broadcast/).
     void ApplyDialingPrefix(std::string& number, int useCallingCard);
+    // Opens a web page with the desktop's handler; a failure shows its warning (widgets).
+    void OpenWebPage(const char* address);
 };
 
 extern CBroadcastApp theApp;

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QUrl>
+
+#include <utility>
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
@@ -17,6 +20,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FileDialog.h"
+#include "shell/ui/ShellOpen.h"
 
 namespace {
 
@@ -90,6 +94,11 @@ void OnDefaultCoverPage(CMainFrame* frame)
 
 } // namespace
 
+void CBroadcastApp::OpenWebPage(const char* address)
+{
+    ShowQuickStartFailure(MainFrame(), OpenWithShell(QUrl(QString::fromUtf8(address))));
+}
+
 void RunBroadcastSetup(CMainFrame* frame, CImgDoc* doc)
 {
     CDlgBroadcastSetup dialog(frame, doc);
@@ -119,4 +128,9 @@ void RegisterBroadcastCommands(CMainFrame* frame)
              dialog.exec();
          },
             [] { return !BroadcastCurrent(); }, {}, {} });
+    // The pages' addresses are settings of their own.
+    for (auto [id, key] : { std::pair { OnlineForum, "Online Forum" }, std::pair { OnlineHelp, "Online Help" },
+             std::pair { OnlineTutorial, "Online Tutorial" } })
+        frame->SetCommandHandler(
+            id, { [key] { theApp.OpenWebPage(ReadIniString("Web Pages", key, "").c_str()); }, always, {}, {} });
 }

@@ -298,3 +298,15 @@ TEST_F(BroadcastSetupDialogTest, DamagedCoverTemplateLeavesTheCoverPageOff)
     ClickIndicator(box);
     EXPECT_FALSE(box->isChecked());
 }
+
+TEST(WebPages, FailureToOpenShowsTheShellText)
+{
+    MessageBox::SetTestMode(true);
+    MessageBox::TakeShownTexts();
+    theApp.OpenWebPage("file:///nonexistent/forum.html");
+    theApp.OpenWebPage("ftp://example.invalid/help");
+    EXPECT_THAT(MessageBox::TakeShownTexts(),
+        testing::ElementsAre("The specified file was not found.",
+            "There is no application associated with the given filename extension."));
+    MessageBox::SetTestMode(false);
+}
