@@ -118,7 +118,7 @@ void CBroadcastApp::SaveZoomSteps()
     WriteZoomSteps(m_szIniFile, display::GetZoomSteps());
 }
 
-bool CBroadcastApp::InitInstance(int argc, char** argv)
+bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
 {
     QApplication::setWindowIcon(ProgramIcon());
     SetUserNoticeHandler([](const std::string& text, NoticeIcon icon) {
@@ -173,10 +173,10 @@ bool CBroadcastApp::InitInstance(int argc, char** argv)
         return false;
     }
 
-    // A group file named on the command line is opened by the fax printer link alone.
+    // With a group file named on the command line (argv[1]) no other start-up document opens;
+    // the group file's pages are the fax printer link's to open.
     if (argc < 2)
         OpenStartupDocument();
-    (void)argv;
 
     if (ReadIniInt("Startup", "Getting Started", 1) != 0) {
         CDlgGettingStarted dialog(frame);
