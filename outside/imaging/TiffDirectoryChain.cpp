@@ -81,19 +81,20 @@ void TiffDirectoryChain::Put(std::vector<std::uint8_t>& f, std::uint64_t at, std
 
 std::uint64_t TiffDirectoryChain::EntryCount(const std::vector<std::uint8_t>& f, std::uint64_t dir) const
 {
-    const std::uint64_t countBytes = m_big ? 8 : 2;
-    const std::uint64_t entrySize = m_big ? 20 : 12;
+    const Layout l = TheLayout();
+    const std::uint64_t countBytes = std::uint64_t(l.countBytes);
     if (dir > f.size() || countBytes > f.size() - dir)
         return 0;
-    const std::uint64_t room = (f.size() - dir - countBytes) / entrySize;
-    return std::min(Get(f, dir, int(countBytes)), room);
+    const std::uint64_t room = (f.size() - dir - countBytes) / l.entrySize;
+    return std::min(Get(f, dir, l.countBytes), room);
 }
 
 std::uint64_t TiffDirectoryChain::NextPointerAt(const std::vector<std::uint8_t>& f, std::uint64_t dir) const
 {
     // Counts are capped by the file size, so a lying count cannot wrap the arithmetic around.
-    const std::uint64_t count = std::min<std::uint64_t>(Get(f, dir, m_big ? 8 : 2), f.size());
-    return dir + (m_big ? 8 + 20 * count : 2 + 12 * count);
+    const Layout l = TheLayout();
+    const std::uint64_t count = std::min<std::uint64_t>(Get(f, dir, l.countBytes), f.size());
+    return dir + std::uint64_t(l.countBytes) + l.entrySize * count;
 }
 
 bool TiffDirectoryChain::Parse(const std::vector<std::uint8_t>& f)
@@ -111,17 +112,17 @@ bool TiffDirectoryChain::Parse(const std::vector<std::uint8_t>& f)
     if (version != 42 && version != 43)
         return false;
     m_big = version == 43;
-    std::uint64_t dir = m_big ? Get(f, 8, 8) : Get(f, 4, 4);
+    const Layout l = TheLayout();
+    std::uint64_t dir = Get(f, l.firstLinkAt, l.pointerBytes);
     std::set<std::uint64_t> seen;
-    const int pointerBytes = m_big ? 8 : 4;
     while (dir != 0) {
         if (!seen.insert(dir).second || m_dirs.size() >= kMaxDirectories)
             return false;
         const std::uint64_t next = NextPointerAt(f, dir);
-        if (dir + (m_big ? 8 : 2) > f.size() || next + std::uint64_t(pointerBytes) > f.size())
+        if (dir + std::uint64_t(l.countBytes) > f.size() || next + std::uint64_t(l.pointerBytes) > f.size())
             return false;
         m_dirs.push_back(dir);
-        dir = Get(f, next, pointerBytes);
+        dir = Get(f, next, l.pointerBytes);
     }
     return !m_dirs.empty();
 }
@@ -129,37 +130,35 @@ bool TiffDirectoryChain::Parse(const std::vector<std::uint8_t>& f)
 void TiffDirectoryChain::SetLinkBefore(std::vector<std::uint8_t>& f, std::size_t index, std::uint64_t target) const
 {
     if (index == 0)
-        Put(f, m_big ? 8 : 4, target, m_big ? 8 : 4);
+        Put(f, TheLayout().firstLinkAt, target, TheLayout().pointerBytes);
     else
         SetNext(f, m_dirs[index - 1], target);
 }
 
 void TiffDirectoryChain::SetNext(std::vector<std::uint8_t>& f, std::uint64_t dir, std::uint64_t target) const
 {
-    Put(f, NextPointerAt(f, dir), target, m_big ? 8 : 4);
+    Put(f, NextPointerAt(f, dir), target, TheLayout().pointerBytes);
 }
 
 bool TiffDirectoryChain::ReadTagBytes(
     const std::vector<std::uint8_t>& f, std::uint64_t dir, std::uint16_t tag, std::vector<std::uint8_t>& value) const
 {
     value.clear();
-    const int countBytes = m_big ? 8 : 2;
-    const std::uint64_t entrySize = m_big ? 20 : 12;
-    const std::uint64_t inlineBytes = m_big ? 8 : 4;
+    const Layout l = TheLayout();
     const std::uint64_t entries = EntryCount(f, dir);
     for (std::uint64_t i = 0; i < entries; ++i) {
-        const std::uint64_t e = dir + std::uint64_t(countBytes) + i * entrySize;
+        const std::uint64_t e = dir + std::uint64_t(l.countBytes) + i * l.entrySize;
         if (Get(f, e, 2) != tag)
             continue;
         // Only byte-sized types are stored under our tag.
         const std::uint64_t type = Get(f, e + 2, 2);
         if (type != 1 && type != 7)
             return false;
-        const std::uint64_t count = Get(f, e + 4, m_big ? 8 : 4);
+        const std::uint64_t count = Get(f, e + 4, l.pointerBytes);
         if (count > f.size())
             return false;
-        const std::uint64_t valueAt = e + (m_big ? 12 : 8);
-        const std::uint64_t from = count <= inlineBytes ? valueAt : Get(f, valueAt, m_big ? 8 : 4);
+        const std::uint64_t valueAt = e + l.valueAt;
+        const std::uint64_t from = count <= l.inlineBytes ? valueAt : Get(f, valueAt, l.pointerBytes);
         if (from > f.size() || count > f.size() - from)
             return false;
         value.assign(f.begin() + std::ptrdiff_t(from), f.begin() + std::ptrdiff_t(from + count));
@@ -171,20 +170,18 @@ bool TiffDirectoryChain::ReadTagBytes(
 std::uint64_t TiffDirectoryChain::AppendDirectoryWithTag(
     std::vector<std::uint8_t>& f, std::uint64_t dir, std::uint16_t tag, const std::vector<std::uint8_t>& value) const
 {
-    const int countBytes = m_big ? 8 : 2;
-    const std::uint64_t entrySize = m_big ? 20 : 12;
-    const std::uint64_t inlineBytes = m_big ? 8 : 4;
-    const int pointerBytes = m_big ? 8 : 4;
+    const Layout l = TheLayout();
+    const std::uint64_t entrySize = l.entrySize;
     const std::uint64_t entries = EntryCount(f, dir);
     std::vector<std::vector<std::uint8_t>> kept;
     for (std::uint64_t i = 0; i < entries; ++i) {
-        const std::uint64_t e = dir + std::uint64_t(countBytes) + i * entrySize;
+        const std::uint64_t e = dir + std::uint64_t(l.countBytes) + i * entrySize;
         if (Get(f, e, 2) != tag)
             kept.emplace_back(f.begin() + std::ptrdiff_t(e), f.begin() + std::ptrdiff_t(e + entrySize));
     }
-    const std::uint64_t oldNext = Get(f, NextPointerAt(f, dir), pointerBytes);
+    const std::uint64_t oldNext = Get(f, NextPointerAt(f, dir), l.pointerBytes);
     std::uint64_t valueOffset = 0;
-    if (value.size() > inlineBytes) {
+    if (value.size() > l.inlineBytes) {
         if (f.size() & 1)
             f.push_back(0);
         valueOffset = f.size();
@@ -195,12 +192,11 @@ std::uint64_t TiffDirectoryChain::AppendDirectoryWithTag(
         scratch.resize(entrySize);
         Put(scratch, 0, tag, 2);
         Put(scratch, 2, 7, 2);
-        Put(scratch, 4, value.size(), m_big ? 8 : 4);
-        const std::uint64_t valueAt = m_big ? 12 : 8;
-        if (value.size() <= inlineBytes)
-            std::copy(value.begin(), value.end(), scratch.begin() + std::ptrdiff_t(valueAt));
+        Put(scratch, 4, value.size(), l.pointerBytes);
+        if (value.size() <= l.inlineBytes)
+            std::copy(value.begin(), value.end(), scratch.begin() + std::ptrdiff_t(l.valueAt));
         else
-            Put(scratch, valueAt, valueOffset, pointerBytes);
+            Put(scratch, l.valueAt, valueOffset, l.pointerBytes);
         kept.push_back(scratch);
         std::sort(
             kept.begin(), kept.end(), [this](const auto& a, const auto& b) { return Get(a, 0, 2) < Get(b, 0, 2); });
@@ -208,25 +204,26 @@ std::uint64_t TiffDirectoryChain::AppendDirectoryWithTag(
     if (f.size() & 1)
         f.push_back(0);
     const std::uint64_t newDir = f.size();
-    Put(f, newDir, kept.size(), countBytes);
+    Put(f, newDir, kept.size(), l.countBytes);
     for (const auto& e : kept)
         f.insert(f.end(), e.begin(), e.end());
-    Put(f, f.size(), oldNext, pointerBytes);
+    Put(f, f.size(), oldNext, l.pointerBytes);
     return newDir;
 }
 
 bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector<std::uint8_t>& out) const
 {
-    const int countBytes = m_big ? 8 : 2;
-    const std::uint64_t entrySize = m_big ? 20 : 12;
-    const std::uint64_t inlineBytes = m_big ? 8 : 4;
-    const int pointerBytes = m_big ? 8 : 4;
-    const std::uint64_t valueAt = m_big ? 12 : 8;
+    const Layout l = TheLayout();
+    const int countBytes = l.countBytes;
+    const std::uint64_t entrySize = l.entrySize;
+    const std::uint64_t inlineBytes = l.inlineBytes;
+    const int pointerBytes = l.pointerBytes;
+    const std::uint64_t valueAt = l.valueAt;
     struct Entry {
         std::vector<std::uint8_t> raw;
         std::uint64_t tag, type, count;
     };
-    std::vector<std::uint8_t> result(f.begin(), f.begin() + (m_big ? 16 : 8));
+    std::vector<std::uint8_t> result(f.begin(), f.begin() + std::ptrdiff_t(l.headerBytes));
     auto align = [&result] {
         if (result.size() & 1)
             result.push_back(0);
@@ -264,7 +261,7 @@ bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector
             Entry e { { f.begin() + std::ptrdiff_t(at), f.begin() + std::ptrdiff_t(at + entrySize) }, 0, 0, 0 };
             e.tag = Get(e.raw, 0, 2);
             e.type = Get(e.raw, 2, 2);
-            e.count = Get(e.raw, 4, m_big ? 8 : 4);
+            e.count = Get(e.raw, 4, pointerBytes);
             if (TypeSize(e.type) == 0 || HoldsOffsetsWeCannotFollow(e.tag))
                 return false;
             entries.push_back(std::move(e));
@@ -338,7 +335,7 @@ bool TiffDirectoryChain::Compact(const std::vector<std::uint8_t>& f, std::vector
         Put(result, result.size(), 0, pointerBytes);
     }
     // Chain the directories in their order.
-    Put(result, m_big ? 8 : 4, newDirs.front(), pointerBytes);
+    Put(result, l.firstLinkAt, newDirs.front(), pointerBytes);
     for (std::size_t i = 0; i + 1 < newDirs.size(); ++i) {
         const std::uint64_t n = Get(result, newDirs[i], countBytes);
         Put(result, newDirs[i] + std::uint64_t(countBytes) + n * entrySize, newDirs[i + 1], pointerBytes);

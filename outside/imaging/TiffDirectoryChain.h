@@ -37,6 +37,18 @@ public:
     bool Compact(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& out) const;
 
 private:
+    // Field widths of classic TIFF, or of the wider BigTIFF.
+    struct Layout {
+        int countBytes; // a directory's entry count
+        int pointerBytes; // offsets and value counts
+        std::uint64_t entrySize;
+        std::uint64_t inlineBytes; // the most value bytes an entry holds itself
+        std::uint64_t valueAt; // the value, or its offset, within an entry
+        std::uint64_t headerBytes;
+        std::uint64_t firstLinkAt; // the header's pointer to the first directory
+    };
+    Layout TheLayout() const { return m_big ? Layout { 8, 8, 20, 8, 12, 16, 8 } : Layout { 2, 4, 12, 4, 8, 8, 4 }; }
+
     std::uint64_t Get(const std::vector<std::uint8_t>& f, std::uint64_t at, int bytes) const;
     void Put(std::vector<std::uint8_t>& f, std::uint64_t at, std::uint64_t v, int bytes) const;
     std::uint64_t NextPointerAt(const std::vector<std::uint8_t>& f, std::uint64_t dir) const;
