@@ -131,6 +131,8 @@ TEST_F(PreparationTest, ListBroadcastLeavesOutTheMasterRemoveListAndRunsOnTwoPor
     EXPECT_EQ(imaging::TiffGetResolution(b->m_szDocPagesTif, 1), (196u << 16) | 204u);
     EXPECT_THAT(ui.shown, testing::ElementsAre("I: Preparing the fax list for sending, may take a few minutes."));
     EXPECT_THAT(ui.status, testing::ElementsAre("Processing: Customers"));
+    EXPECT_GE(ui.processed, 5); // the window is kept alive while the list is read
+    EXPECT_EQ(ui.steps, 5);
     // Fax-number order with a filter on; the original number kept beside the one dialled.
     EXPECT_STREQ(b->m_pRecipients[0].szName, "Ann");
     EXPECT_STREQ(b->m_pRecipients[3].szName, "Eve");
