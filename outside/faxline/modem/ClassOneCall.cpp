@@ -374,6 +374,7 @@ bool ClassOneCall::startFastCarrier(int modulation, int bitRate)
     m_carrierStart = Clock::now();
     m_carrierBytesPerSecond = bitRate / 8.0;
     m_carrierSent = 0;
+    m_inFastData = true;
     return true;
 }
 
@@ -381,8 +382,10 @@ bool ClassOneCall::writeFast(const uint8_t* data, size_t len, bool last)
 {
     std::string wire;
     dle::Stuff(data, len, wire);
-    if (last)
+    if (last) {
         wire += "\x10\x03";
+        m_inFastData = false;
+    }
     // Kept near the line's own pace: some modems drop what arrives while they train.
     m_carrierSent += static_cast<long>(len);
     auto paced = [this] {
@@ -589,6 +592,14 @@ void ClassOneCall::lineLost()
 
 void ClassOneCall::hangUp()
 {
+    // A call ended in the middle of data (page data, or between V.21 frames): the data must
+    // end before commands count.
+    if (m_inFastData || m_carrierUp) {
+        m_inFastData = false;
+        m_carrierUp = false;
+        m_at.line().write("\x10\x03", kCommandLimit);
+        m_at.waitResult(kCommandLimit);
+    }
     if (m_at.command("ATH0", kCommandLimit).result != AtChannel::Result::Ok) {
         // A modem still in data mode or deaf to commands goes on hook when DTR drops.
         m_at.line().pulseDtr();

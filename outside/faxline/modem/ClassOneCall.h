@@ -95,6 +95,7 @@ private:
     bool m_lastFrameWasDcs = false;
     hdlc_tx_state_s* m_ecm = nullptr;
     bool m_ecmCarrier = false;
+    bool m_inFastData = false; // between CONNECT to AT+FTM and the closing DLE ETX
     bool m_ecmUnderflow = false;
     unsigned char m_ecmBits = 0;
     int m_ecmBitCount = 0;
