@@ -472,6 +472,29 @@ std::vector<std::uint8_t> Compacted(std::vector<std::uint8_t> bytes)
     return bytes;
 }
 
+// The file opened for reading at the page; null, with the layer's error set, when either fails.
+TiffPtr OpenPage(const std::string& path, int pageIndex, TiffMessages& messages)
+{
+    TiffPtr tif = OpenFile(path, "r", messages);
+    if (!tif) {
+        TiffFail(messages, ImagingError::CannotOpen, "Cannot open the file " + path);
+        return nullptr;
+    }
+    if (!SelectPage(tif.get(), pageIndex)) {
+        SetLastError(ImagingError::PageNotFound, "The TIFF file has no such page");
+        return nullptr;
+    }
+    return tif;
+}
+
+// The file's bytes and its directory chain; false, with the layer's error set, when either fails.
+bool ReadChain(const std::string& path, std::vector<std::uint8_t>& bytes, TiffDirectoryChain& chain)
+{
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    return chain.Parse(bytes) || Fail(ImagingError::CorruptData, "The TIFF file cannot be read");
+}
+
 } // namespace
 
 int TiffGetPageCount(const std::string& path)
@@ -488,11 +511,9 @@ int TiffGetPageCount(const std::string& path)
 bool TiffGetPageInfo(const std::string& path, int pageIndex, TiffPageInfo& info)
 {
     TiffMessages messages;
-    TiffPtr tif = OpenFile(path, "r", messages);
+    TiffPtr tif = OpenPage(path, pageIndex, messages);
     if (!tif)
-        return TiffFail(messages, ImagingError::CannotOpen, "Cannot open the file " + path);
-    if (!SelectPage(tif.get(), pageIndex))
-        return Fail(ImagingError::PageNotFound, "The TIFF file has no such page");
+        return false;
     ReadInfo(tif.get(), info);
     return true;
 }
@@ -508,15 +529,9 @@ std::uint32_t TiffGetResolution(const std::string& path, int pageIndex)
 PageImage TiffLoadPage(const std::string& path, int pageIndex)
 {
     TiffMessages messages;
-    TiffPtr tif = OpenFile(path, "r", messages);
-    if (!tif) {
-        TiffFail(messages, ImagingError::CannotOpen, "Cannot open the file " + path);
+    TiffPtr tif = OpenPage(path, pageIndex, messages);
+    if (!tif)
         return {};
-    }
-    if (!SelectPage(tif.get(), pageIndex)) {
-        SetLastError(ImagingError::PageNotFound, "The TIFF file has no such page");
-        return {};
-    }
     std::error_code ec;
     const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
     return DecodeDirectory(tif.get(), messages, ec ? 0 : std::uint64_t(fileSize));
@@ -593,9 +608,9 @@ bool TiffReadPrivateBytes(const std::string& path, std::vector<std::uint8_t>& va
 {
     std::vector<std::uint8_t> bytes;
     TiffDirectoryChain chain;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadChain(path, bytes, chain))
         return false;
-    if (!chain.Parse(bytes) || !chain.ReadTagBytes(bytes, chain.Directories()[0], kTiffPrivateBytesTag, value))
+    if (!chain.ReadTagBytes(bytes, chain.Directories()[0], kTiffPrivateBytesTag, value))
         return Fail(ImagingError::CorruptData, "The TIFF file cannot be read");
     return true;
 }
@@ -604,10 +619,8 @@ bool TiffWritePrivateBytes(const std::string& path, const std::vector<std::uint8
 {
     std::vector<std::uint8_t> bytes;
     TiffDirectoryChain chain;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadChain(path, bytes, chain))
         return false;
-    if (!chain.Parse(bytes))
-        return Fail(ImagingError::CorruptData, "The TIFF file cannot be read");
     const std::uint64_t dir = chain.AppendDirectoryWithTag(bytes, chain.Directories()[0], kTiffPrivateBytesTag, value);
     chain.SetLinkBefore(bytes, 0, dir);
     return WriteFileAtomically(path, Compacted(std::move(bytes)));
