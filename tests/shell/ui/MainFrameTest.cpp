@@ -729,4 +729,20 @@ TEST_F(MissingStartupDocumentTest, NothingOpensAndNothingIsSaid)
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "Quillon Sendwell");
 }
 
+// Start-up without a lock file that can be taken: the message of a missing handle, and the
+// program ends before its window is made.
+TEST(StartupFailureTest, LockThatCannotBeTakenEndsStartUpWithTheMessage)
+{
+    if (MainFrame() || theApp.m_hStopEvent)
+        GTEST_SKIP() << "the program already started in this process";
+    fs::create_directories(fs::path(SeedPath()).parent_path());
+    std::ofstream(SeedPath(), std::ios::binary) << kSeed;
+    ::setenv("SENDWELL_LOCK_DIR", (TestTempRoot() + "/no/such/folder").c_str(), 1);
+    MessageBox::TakeShownTexts();
+    EXPECT_FALSE(theApp.InitInstance(1, nullptr));
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "Unable to initilaize program!" });
+    EXPECT_EQ(MainFrame(), nullptr);
+    EXPECT_FALSE(theApp.m_schedulerThread.joinable());
+}
+
 } // namespace
