@@ -59,6 +59,113 @@ struct OpenSettings {
     std::string resetString;
 };
 
+// Connects an automatic channel by the board its name gives; null when that board is missing
+// (which is reported) or the channel does not connect.
+TCCommPure* ConnectAutoChannel(CBroadcastApp& app, const std::string& name, const OpenSettings& settings)
+{
+    if (StartsWith(name, "Cmtrx")) {
+        if (app.m_nCommetrexChannels)
+            return ConnectChannel(name.c_str(), nullptr, BOARD_COMMETREX);
+        app.ReportPortStatus(-1, "No Commetrex card found.");
+        return nullptr;
+    }
+    if (StartsWith(name, "BCM_MB")) {
+        if (app.m_nBicomBoards)
+            return ConnectChannel(name.c_str(), nullptr, BOARD_BICOM);
+        app.ReportPortStatus(-1, "No Bicom card found.");
+        return nullptr;
+    }
+    if (StartsWith(name, "NMS_B")) {
+        if (!app.m_nNmsBoards) {
+            app.ReportPortStatus(-1, "No NMS card found.");
+            return nullptr;
+        }
+        NMS_SetProtocol(ReadIniString(name.c_str(), "Protocol", "LPS0").c_str());
+        return ConnectChannel(name.c_str(), nullptr, BOARD_NMS);
+    }
+    if (StartsWith(name, "dxxx")) {
+        if (!app.m_nDialogicBoards) {
+            app.ReportPortStatus(-1, "No Dialogic card found.");
+            return nullptr;
+        }
+        TCCommPure* port = ConnectChannel(name.c_str(), nullptr, BOARD_DIALOGIC);
+        if (port && settings.header)
+            D_HeaderMode(port, 0);
+        return port;
+    }
+    if (StartsWith(name, "Channel")) {
+        if (!app.m_nGammaLinkChannels) {
+            app.ReportPortStatus(-1, "No GammaLink card found.");
+            return nullptr;
+        }
+        const std::string config = G_NeedConfig() ? ReadIniString("GammaLink", "Config file", "") : "";
+        TCCommPure* port = ConnectChannel(name.c_str(), config.c_str(), BOARD_GAMMALINK);
+        if (port)
+            G_SetHeader(port, settings.header);
+        return port;
+    }
+    if (StartsWith(name, "BChannel")) {
+        if (!app.m_pBrooktroutInfo || !app.m_pBrooktroutInfo[0]) {
+            app.ReportPortStatus(-1, "No Brooktrout card found.");
+            return nullptr;
+        }
+        TCCommPure* port
+            = ConnectPortExt(name.substr(1).c_str(), nullptr, ReadIniString("Brooktrout", "Config file", "").c_str());
+        if (port && settings.header) {
+            SetHeader(port, ReadIniString("Brooktrout", "Header", "").substr(0, 250).c_str());
+            SetHeaderType(port, ReadIniInt("Brooktrout", "Header Type", 1));
+        }
+        return port;
+    }
+    return nullptr;
+}
+
+// Opens an automatic channel into a free slot; true when it took one.
+bool OpenAutoChannel(CBroadcastApp& app, const std::string& name, const OpenSettings& settings, int& cursor)
+{
+    TCCommPure* port = ConnectAutoChannel(app, name, settings);
+    // A channel is named in the log by its kind and number.
+    if (!port || !app.PlaceAutoPort(port, PortIdCodeOfName(name), cursor)) {
+        app.ReportPortStatus(-1, name + ": Unable to open channel.");
+        return false;
+    }
+    app.ReportPortStatus(-1, name + ": Channel opened.");
+    app.ApplyPortCapabilities(cursor, 0);
+    return true;
+}
+
+// Opens an automatic COM port that is free and, when the check is on, hears a dial tone;
+// true when it took a slot.
+bool OpenAutoComPort(CBroadcastApp& app, const std::string& name, const OpenSettings& settings, int& cursor)
+{
+    if (ProbePort(name) != PortProbe::Available) {
+        app.ReportPortStatus(-1, name + ": The specified port is used by another application or doesn't exist.");
+        return false;
+    }
+    if (ReadIniInt("Methods_Settings", "Check_Dialtone", 1) != 0) {
+        const int r = DetectDialTone(name.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (r == -1)
+            app.ReportPortStatus(-1, name + ": No Dialtone Detected.");
+        else if (r == 0)
+            app.ReportPortStatus(-1, name + ": Unable to open port.");
+        if (r != 1)
+            return false;
+    }
+    TCCommPure* port = ConnectPortExt(name.c_str(), settings.modelSection.c_str(), settings.modelFile.c_str());
+    if (!port || !app.PlaceAutoPort(port, PortIdCodeOfName(name), cursor)) {
+        app.ReportPortStatus(-1, name + ": Unable to open port.");
+        return false;
+    }
+    app.ReportPortStatus(cursor, "Port opened.");
+    CalyxEnablePortLog(port, settings.portLog);
+    SetModemCommands(port, settings.resetString.c_str(), nullptr, nullptr, nullptr);
+    SetSpeaker(port, app.m_nSpeakerMode, app.m_nSpeakerVolume);
+    SetDialMode(port, settings.pulse ? 1 : 0);
+    app.ApplyPortCapabilities(cursor, 0);
+    return true;
+}
+
 } // namespace
 
 int CBroadcastApp::FindPortSlot(const TCCommPure* port)
@@ -204,102 +311,12 @@ int CBroadcastApp::OpenAutoPorts()
     for (int k = 0; !m_bClosing && k < m_nAutoPorts && m_nOpenPorts < kPortTableSize; ++k) {
         Progress(3, attempted);
         const std::string name = ReadIniString("Auto Ports", AutoPortKey(k).c_str(), "");
-        TCCommPure* port = nullptr;
-        const bool isCom = StartsWith(name, "COM");
-        if (StartsWith(name, "Cmtrx")) {
-            if (m_nCommetrexChannels)
-                port = ConnectChannel(name.c_str(), nullptr, BOARD_COMMETREX);
-            else
-                ReportPortStatus(-1, "No Commetrex card found.");
-        }
-        if (StartsWith(name, "BCM_MB")) {
-            if (m_nBicomBoards)
-                port = ConnectChannel(name.c_str(), nullptr, BOARD_BICOM);
-            else
-                ReportPortStatus(-1, "No Bicom card found.");
-        }
-        if (StartsWith(name, "NMS_B")) {
-            if (m_nNmsBoards) {
-                NMS_SetProtocol(ReadIniString(name.c_str(), "Protocol", "LPS0").c_str());
-                port = ConnectChannel(name.c_str(), nullptr, BOARD_NMS);
-            } else {
-                ReportPortStatus(-1, "No NMS card found.");
-            }
-        }
-        if (StartsWith(name, "dxxx")) {
-            if (m_nDialogicBoards) {
-                port = ConnectChannel(name.c_str(), nullptr, BOARD_DIALOGIC);
-                if (port && settings.header)
-                    D_HeaderMode(port, 0);
-            } else {
-                ReportPortStatus(-1, "No Dialogic card found.");
-            }
-        }
-        if (StartsWith(name, "Channel")) {
-            if (m_nGammaLinkChannels) {
-                const std::string config = G_NeedConfig() ? ReadIniString("GammaLink", "Config file", "") : "";
-                port = ConnectChannel(name.c_str(), config.c_str(), BOARD_GAMMALINK);
-                if (port)
-                    G_SetHeader(port, settings.header);
-            } else {
-                ReportPortStatus(-1, "No GammaLink card found.");
-            }
-        }
-        if (StartsWith(name, "BChannel")) {
-            if (m_pBrooktroutInfo && m_pBrooktroutInfo[0]) {
-                port = ConnectPortExt(
-                    name.substr(1).c_str(), nullptr, ReadIniString("Brooktrout", "Config file", "").c_str());
-                if (port && settings.header) {
-                    SetHeader(port, ReadIniString("Brooktrout", "Header", "").substr(0, 250).c_str());
-                    SetHeaderType(port, ReadIniInt("Brooktrout", "Header Type", 1));
-                }
-            } else {
-                ReportPortStatus(-1, "No Brooktrout card found.");
-            }
-        }
-
-        if (!isCom) {
-            if (port) {
-                // A channel is named in the log by its kind and number.
-                if (!PlaceAutoPort(port, PortIdCodeOfName(name), s)) {
-                    ReportPortStatus(-1, name + ": Unable to open channel.");
-                    Progress(4, k);
-                    continue;
-                }
-                ReportPortStatus(-1, name + ": Channel opened.");
-                ApplyPortCapabilities(s, 0);
+        if (!StartsWith(name, "COM")) {
+            if (OpenAutoChannel(*this, name, settings, s))
                 ++opened;
-            } else {
-                ReportPortStatus(-1, name + ": Unable to open channel.");
-            }
-        } else if (ProbePort(name) != PortProbe::Available) {
-            ReportPortStatus(-1, name + ": The specified port is used by another application or doesn't exist.");
         } else {
-            int r = 1;
-            if (ReadIniInt("Methods_Settings", "Check_Dialtone", 1) != 0) {
-                r = DetectDialTone(name.c_str());
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (r == -1)
-                    ReportPortStatus(-1, name + ": No Dialtone Detected.");
-                else if (r == 0)
-                    ReportPortStatus(-1, name + ": Unable to open port.");
-            }
-            if (r == 1) {
-                port = ConnectPortExt(name.c_str(), settings.modelSection.c_str(), settings.modelFile.c_str());
-                if (port && !PlaceAutoPort(port, PortIdCodeOfName(name), s))
-                    port = nullptr;
-                if (port) {
-                    ReportPortStatus(s, "Port opened.");
-                    CalyxEnablePortLog(port, settings.portLog);
-                    SetModemCommands(port, settings.resetString.c_str(), nullptr, nullptr, nullptr);
-                    SetSpeaker(port, m_nSpeakerMode, m_nSpeakerVolume);
-                    SetDialMode(port, settings.pulse ? 1 : 0);
-                    ApplyPortCapabilities(s, 0);
-                    ++opened;
-                } else {
-                    ReportPortStatus(-1, name + ": Unable to open port.");
-                }
-            }
+            if (OpenAutoComPort(*this, name, settings, s))
+                ++opened;
             ++attempted;
         }
         Progress(4, k);
