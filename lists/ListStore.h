@@ -49,7 +49,7 @@ public:
     // entered in RmvLists.dbf at once.
     bool CreateIfMissing(StoreTable table);
     // Adds the master remove list's catalogue row unless it is there; 0 or the add's error.
-    int AddMasterRemoveListRow(DBHANDLE removeLists);
+    static int AddMasterRemoveListRow(DBHANDLE removeLists);
 
     ListResult CreateFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name,
         const std::string& comment, const std::string& removeList);

@@ -5,8 +5,8 @@
 
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
+#include "lists/ListStore.h"
 #include "outside/listdb/ListDatabase.h"
-#include "outside/listdb/RecordCodec.h"
 
 int WriteStarterDatabase(const std::string& requestedFolder)
 {
@@ -31,12 +31,7 @@ int WriteStarterDatabase(const std::string& requestedFolder)
     DBHANDLE removeLists = RemoveLists_DatabaseOpen((folder + kRemoveListsFile).c_str(), &result, "LISTNAME");
     if (!removeLists)
         return result;
-    RemoveListEntry master {};
-    std::string_view name = kMasterRemoveListName;
-    std::string_view file = kMasterRemoveListFile;
-    name.copy(master.listName, sizeof master.listName - 1);
-    file.copy(master.databaseFile, sizeof master.databaseFile - 1);
-    RemoveLists_AddList(removeLists, &master, &result);
+    result = ListStore::AddMasterRemoveListRow(removeLists);
     int closed = Database_Close(removeLists, kKindRemoveLists);
     return result != kListDbOk ? result : closed;
 }
