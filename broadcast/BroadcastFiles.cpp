@@ -96,10 +96,11 @@ void CBroadcast::PrepareBroadcastLog()
 void CBroadcast::ScheduleBroadcastLog(int i)
 {
     BroadcastLogWriter& writer = LogWriter();
-    if (writer.HasLines())
+    if (writer.HasLines() && !m_bLogLinesStale)
         writer.Update(i, LogLine(i));
     else
         writer.Reset(AllLogLines());
+    m_bLogLinesStale = false;
     m_bLogPending = true;
     FlushBroadcastLogIfDue();
 }

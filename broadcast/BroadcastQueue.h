@@ -27,6 +27,9 @@ std::mutex& QueueLock();
 // leave no room (the caller keeps the broadcast).
 bool EnqueueBroadcast(CBroadcast* b);
 
+// Said when EnqueueBroadcast refuses a broadcast because every live slot is taken.
+inline constexpr const char* kQueueFullText = "The broadcast queue is full!";
+
 // When none is current and the program is not closing, the first live entry becomes current.
 void MakeFirstQueuedCurrent();
 

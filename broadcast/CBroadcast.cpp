@@ -215,6 +215,9 @@ void CBroadcast::SpendAllAttempts()
     m_waiting = {};
     m_placement.assign(static_cast<size_t>(m_nRecipients), Placement::None);
     m_nCandidates = 0;
+    // The next result rewrites every line, as the spent attempts are then part of the log. A
+    // stopped broadcast has no result left by now, so its log keeps the attempts for a resume.
+    m_bLogLinesStale = true;
 }
 
 int CBroadcast::FindRecipientByFax(const TCFaxNormal* fax)

@@ -116,7 +116,7 @@ public:
     void AbortAllPorts();
     // The recipient whose attempt owns the fax object, or -1.
     int FindRecipientByFax(const TCFaxNormal* fax);
-    // The end time has passed: every attempt left is spent (in memory only).
+    // The end time has passed: every attempt left is spent; broadcast.log shows it with the next result.
     void SpendAllAttempts();
 
     // The recipient's header lines; the cover page (left out when no filler is supplied).
@@ -179,6 +179,7 @@ private:
     std::vector<std::string> AllLogLines() const;
     std::unique_ptr<BroadcastLogWriter> m_pLogWriter;
     bool m_bLogPending = false;
+    bool m_bLogLinesStale = false; // lines not rewritten since attempts changed behind them
     std::time_t m_tLogWritten = 0;
 };
 

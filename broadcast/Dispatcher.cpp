@@ -7,6 +7,7 @@
 #include "broadcast/FaxStatusText.h"
 #include "broadcast/FileIo.h"
 #include "outside/platform/IniFile.h"
+#include "ports/ModemModelFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
 
@@ -253,7 +254,7 @@ void CBroadcast::ReopenPort(int i)
     const int speakerVolume = ReadIniInt("Fax", "Speaker Volume", 0);
     const std::string modelFile = ReadIniString("Fax", "IniFile", "");
     const std::string modelSection = ReadIniString("Fax", "FaxName", "");
-    const std::string reset = ini::ReadString(modelFile, modelSection, "Reset String", "").substr(0, 63);
+    const std::string reset = ini::ReadString(ResolveModelFile(modelFile), modelSection, "Reset String", "").substr(0, 63);
     TCCommPure* reopened = ConnectPortExt(session.portName, modelSection.c_str(), modelFile.c_str());
     theApp.m_pPorts[s] = reopened;
     if (reopened) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <new>
 #include <set>
 #include <strings.h>
@@ -96,6 +97,10 @@ bool CheckPageFiles(const CBroadcast& b)
     return true;
 }
 
+// The UI thread adds entries while the scheduler thread removes those of finished broadcasts;
+// each is a walk over several keys that must not interleave with the other.
+std::mutex g_savedEntriesMutex;
+
 std::string LastSavedFolder()
 {
     return ReadIniString("Saved Last Broadcasts", "Save", "");
@@ -107,6 +112,7 @@ void CBroadcastApp::SaveBroadcastEntry(CBroadcast* b)
 {
     // config.dat first: a key must never name a folder whose settings are not written yet.
     WriteBroadcastConfig(*b);
+    std::lock_guard entries(g_savedEntriesMutex);
     int free = -1;
     bool listed = false;
     for (int n = 0; n < kSavedKeys; ++n) {
@@ -124,6 +130,7 @@ void CBroadcastApp::SaveBroadcastEntry(CBroadcast* b)
 
 void CBroadcastApp::RemoveBroadcastEntry(CBroadcast* b)
 {
+    std::lock_guard entries(g_savedEntriesMutex);
     int found = -1;
     for (int n = 0; n < kSavedKeys && found < 0; ++n)
         if (strcasecmp(ReadIniString("Saved Broadcasts", SavedKey(n).c_str(), "").c_str(), b->m_strFolder.c_str()) == 0)
@@ -167,8 +174,12 @@ void CBroadcastApp::ReloadSavedBroadcasts(const char* folder)
             ReportPortStatus(-1, "Unable to create mutex for broadcast!");
             continue;
         }
-        if (!ReloadBroadcast(b, f.c_str()) || !EnqueueBroadcast(b))
+        if (!ReloadBroadcast(b, f.c_str())) {
             delete b;
+        } else if (!EnqueueBroadcast(b)) {
+            ReportPortStatus(-1, kQueueFullText);
+            delete b;
+        }
     }
     MakeFirstQueuedCurrent();
 }
@@ -179,18 +190,17 @@ int CBroadcastApp::ReloadBroadcast(CBroadcast* b, const char* folder)
     b->m_strTestFolder = g_szDataFolder + "/TestPhoneBook";
     b->SetFileNames();
 
-    // A folder whose settings are missing or garbled would send the wrong pages at the wrong time.
-    const auto config = ReadBroadcastConfig(b->m_strFolder);
-    if (!config) {
-        ReportPortStatus(-1, "The config.dat file is missing or invalid!");
-        return 0;
-    }
-
     Host().SetWaitCursor(true);
     int n = ReadBroadcastLog(b, 0);
     Host().SetWaitCursor(false);
     if (n == 0) {
         ReportPortStatus(-1, "The broadcast.log file is empty or not found!");
+        return 0;
+    }
+    // A folder whose settings are missing or garbled would send the wrong pages at the wrong time.
+    const auto config = ReadBroadcastConfig(b->m_strFolder);
+    if (!config) {
+        ReportPortStatus(-1, "The config.dat file is missing or invalid!");
         return 0;
     }
     if (!b->AllocateRecipients(n)) {
@@ -382,8 +392,11 @@ void CBroadcastApp::OnResendLastBroadcast()
 bool CBroadcastApp::IsResumeLastBroadcastEnabled() const
 {
     bool anyOpen = false;
-    for (TCCommPure* port : m_pPorts)
-        anyOpen = anyOpen || (port && IsPortOpen(port));
+    {
+        std::lock_guard table(m_PortTableLock);
+        for (TCCommPure* port : m_pPorts)
+            anyOpen = anyOpen || (port && IsPortOpen(port));
+    }
     const std::string last = LastSavedFolder();
     return anyOpen && g_pCurrentBroadcast.load() == nullptr && !last.empty() && FileIsNonEmpty(last + "/broadcast.log");
 }

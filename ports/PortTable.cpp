@@ -8,6 +8,7 @@
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/PortProbe.h"
 #include "outside/platform/IniFile.h"
+#include "ports/ModemModelFile.h"
 #include "ports/PortIdCode.h"
 #include "ports/PortTableHooks.h"
 #include "shell/CBroadcastApp.h"
@@ -34,20 +35,6 @@ std::string AutoPortKey(int index)
 int AutoPortCount()
 {
     return std::max(0, ReadIniInt("Fax", "Number Of Auto Ports", 0));
-}
-
-// A model file named without a folder is looked for in the user's data folder first, then in
-// the program folder's modem models.
-std::string ResolveModelFile(const std::string& file)
-{
-    if (file.empty() || file.front() == '/')
-        return file;
-    for (const std::string& folder : { g_szDataFolder, g_szProgramFolder + "/modems" }) {
-        const std::string path = folder + "/" + file;
-        if (::access(path.c_str(), R_OK) == 0)
-            return path;
-    }
-    return file;
 }
 
 struct OpenSettings {

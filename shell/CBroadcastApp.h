@@ -101,7 +101,7 @@ public:
     // ---- port table and troubleshooting log (defined in ports/) ----
     // Every change of m_pPorts, m_nPortCodes, m_bAutoOpened and m_nOpenPorts holds this lock,
     // taken after a broadcast's mutex, never before it.
-    std::recursive_mutex m_PortTableLock;
+    mutable std::recursive_mutex m_PortTableLock;
     int CountAutoComPorts();
     int OpenAutoPorts();
     void CloseAutoOpenedPorts();

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QThread>
 
+#include <filesystem>
 #include <new>
 
 #include "broadcast/BroadcastQueue.h"
@@ -388,12 +389,18 @@ void CDlgBroadcastSetup::accept()
         delete g_pSetupBroadcast;
         g_pSetupBroadcast = nullptr;
         MessageBox::Show(this, "Unable to create mutex for broadcast!", QMessageBox::Critical);
-    } else if (PrepareRecipients() && EnqueueBroadcast(g_pSetupBroadcast)) {
+    } else if (!PrepareRecipients()) {
+        delete g_pSetupBroadcast;
+        g_pSetupBroadcast = nullptr;
+    } else if (EnqueueBroadcast(g_pSetupBroadcast)) {
         theApp.SaveBroadcastEntry(g_pSetupBroadcast);
         g_pSetupBroadcast = nullptr;
         if (theApp.m_nOpenPorts == 0)
             ShowNoPortMessage();
     } else {
+        MessageBox::Show(this, kQueueFullText, QMessageBox::Critical);
+        std::error_code ignored;
+        std::filesystem::remove_all(g_pSetupBroadcast->m_strFolder, ignored);
         delete g_pSetupBroadcast;
         g_pSetupBroadcast = nullptr;
     }

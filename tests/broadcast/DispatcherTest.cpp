@@ -226,9 +226,20 @@ TEST_F(DispatcherTest, AtTheEndTimeNoFaxStartsAndTheBroadcastEndsAfterItsResults
     EXPECT_EQ(b->m_nInProgress, 2);
     EXPECT_EQ(b->m_pRecipients[2].nAttemptsLeft, 0);
     EXPECT_EQ(b->m_pRecipients[2].bBusy, 0);
+    const std::string log = b->m_strLogFile;
     SettleResults();
     SchedulerTick();
     EXPECT_EQ(g_pCurrentBroadcast.load(), nullptr);
+    // The two never tried show their attempts spent, or a resume would send them after all.
+    const std::string bytes = ReadFile(log);
+    int lines = 0;
+    for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        LogFields f;
+        ASSERT_EQ(ParseLogLine(bytes.substr(start, end - start), f), 14);
+        EXPECT_EQ(f.field[12], "0") << f.field[0];
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2);
 }
 
 TEST_F(DispatcherTest, WhileClosingNoFaxStartsAndTheEntryStays)

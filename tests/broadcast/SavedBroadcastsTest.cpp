@@ -1,6 +1,8 @@
 #include "tests/broadcast/BroadcastTestEnv.h"
 
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/FileIo.h"
@@ -121,6 +123,39 @@ TEST_F(SavedBroadcastsTest, RemovingTheFourthOfFiveEntriesKeepsTheListContiguous
     theApp.SaveBroadcastEntry(all[0]);
     EXPECT_FALSE(ini::ReadValue(theApp.m_szIniFile, "Saved Broadcasts", "Log004"));
     for (CBroadcast* b : all)
+        delete b;
+}
+
+TEST_F(SavedBroadcastsTest, EntriesAddedAndRemovedOnTwoThreadsStayContiguous)
+{
+    // The setup dialog saves on the UI thread while the scheduler removes finished broadcasts.
+    std::vector<CBroadcast*> finished, added;
+    for (int i = 0; i < 6; ++i) {
+        finished.push_back(MakeBroadcast(1, clock.now + i));
+        theApp.SaveBroadcastEntry(finished.back());
+        added.push_back(MakeBroadcast(1, clock.now + 100 + i));
+    }
+    std::thread scheduler([&] {
+        for (CBroadcast* b : finished)
+            theApp.RemoveBroadcastEntry(b);
+    });
+    for (CBroadcast* b : added)
+        theApp.SaveBroadcastEntry(b);
+    scheduler.join();
+    std::set<std::string> listed;
+    for (int n = 0; n < 6; ++n) {
+        char key[8];
+        std::snprintf(key, sizeof key, "Log%03d", n);
+        listed.insert(ReadIniString("Saved Broadcasts", key, ""));
+    }
+    EXPECT_FALSE(ini::ReadValue(theApp.m_szIniFile, "Saved Broadcasts", "Log006"));
+    std::set<std::string> expected;
+    for (CBroadcast* b : added)
+        expected.insert(b->m_strFolder);
+    EXPECT_EQ(listed, expected);
+    for (CBroadcast* b : finished)
+        delete b;
+    for (CBroadcast* b : added)
         delete b;
 }
 
