@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -54,6 +56,31 @@ int SupportedModems(int speedCode)
     return modems;
 }
 
+constexpr int kFaxWidth = 1728;
+constexpr int kStandardLinesPerMetre = 3850;
+constexpr int kFineLinesPerMetre = 7700;
+
+// The engine takes only pages 1728 pixels wide at a fax resolution, and finds out only well
+// into the call: a narrower page is centred on white, a wider one scaled down, and the rows
+// brought to standard or fine, whichever is nearer. Index 0 must be white.
+QImage FitToFaxPage(QImage page)
+{
+    const int dpmY = page.dotsPerMeterY() > 0 ? page.dotsPerMeterY() : kStandardLinesPerMetre;
+    const int targetY
+        = dpmY < (kStandardLinesPerMetre + kFineLinesPerMetre) / 2 ? kStandardLinesPerMetre : kFineLinesPerMetre;
+    if (page.width() > kFaxWidth || std::abs(dpmY - targetY) > targetY / 20) {
+        const int width = std::min(page.width(), kFaxWidth);
+        const double widthScale = static_cast<double>(width) / page.width();
+        const int height = std::max(1, static_cast<int>(page.height() * widthScale * targetY / dpmY + 0.5));
+        page = page.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if (page.width() < kFaxWidth) // pixels outside the copied area are 0: white
+        page = page.copy(-(kFaxWidth - page.width()) / 2, 0, kFaxWidth, page.height());
+    page.setDotsPerMeterX(8031);
+    page.setDotsPerMeterY(targetY);
+    return page;
+}
+
 // A page as the far end will print it: the header band drawn in; a colour page (this
 // modem sends bilevel only) becomes a fine bilevel page.
 QImage FaxPage(const SendDocument& document, size_t index, std::time_t now)
@@ -77,6 +104,7 @@ QImage FaxPage(const SendDocument& document, size_t index, std::time_t now)
         page.setColor(0, qRgb(255, 255, 255));
         page.setColor(1, qRgb(0, 0, 0));
     }
+    page = FitToFaxPage(page);
     if (document.hasHeader && !document.colour)
         DrawHeaderBand(page, document.header,
             { document.displayNumber(), static_cast<int>(index) + 1, static_cast<int>(document.pages.size()), now });

@@ -128,6 +128,20 @@ TEST(ClassOneBackend, OlderModemTrainsAtTheSpeedsItHas)
         EXPECT_FALSE(c.compare(0, 7, "AT+FTM=") == 0 && c != "AT+FTM=?" && std::atoi(c.c_str() + 7) > 96) << c;
 }
 
+// Pages are checked and brought to the fax form before the dial, not refused mid-call.
+TEST(ClassOneBackend, PageOfAnotherWidthIsFittedBeforeTheCall)
+{
+    SendDocument document = Document(1, true, "5550107");
+    QImage narrow = document.pages[0].bilevel.copy(0, 0, 1700, 1100);
+    narrow.setDotsPerMeterY(7874); // 200 lines per inch
+    document.pages[0].bilevel = narrow;
+    const Sent sent = SendVia(VirtualModem::Answer::Fax, document, "narrow");
+    EXPECT_EQ(sent.result.terminationStatus, TS_SENT);
+    EXPECT_EQ(sent.received.pages, 1);
+    EXPECT_EQ(sent.received.width, 1728);
+    EXPECT_EQ(sent.received.yResolution, T4_Y_RESOLUTION_FINE);
+}
+
 // The modem sends black and white only: a colour page arrives as a fine bilevel page.
 TEST(ClassOneBackend, ColourPagesGoAsFineBilevel)
 {
