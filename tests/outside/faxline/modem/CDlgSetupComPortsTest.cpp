@@ -16,6 +16,7 @@
 #include "outside/faxline/modem/ClassOneBackend.h"
 #include "outside/platform/IniFile.h"
 #include "ports/ui/CDlgSetupComPorts.h"
+#include "ports/ui/CDlgSetupComPortsStatus.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/CDlgWarning.h"
 #include "shell/ui/MessageBox.h"
@@ -182,8 +183,19 @@ TEST_F(SetupComPorts, NoDialToneWarnsAndStillOpens)
 {
     modem.setAnswer(VirtualModem::Answer::NoDialTone);
     CDlgSetupComPorts dialog;
+    // What the status window says during the dial-tone check (which lasts long enough to see).
+    QStringList said;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* status = qobject_cast<CDlgSetupComPortsStatus*>(w);
+                status && status->isVisible() && !said.contains(status->StatusText()))
+                said << status->StatusText();
+    });
+    watch.start(5);
     EXPECT_EQ(OpenWithDialToneCheck(dialog), "No dialtone or no carrier detected on: COM2");
     EXPECT_NE(GetPortID("COM2"), 0);
+    EXPECT_TRUE(said.contains("Quillon Sendwell is checking for a dialtone...")) << said.join('|').toStdString();
 }
 
 TEST_F(SetupComPorts, NoModemWarnsAndDoesNotOpen)
