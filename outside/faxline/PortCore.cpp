@@ -259,6 +259,9 @@ void PortCore::Run(std::shared_ptr<PortCore> self)
         }
         RunCall(fax, fax->job().TakeDocument());
     }
+    // A closed port lets go of its device at once (a serial modem is unlocked for the next
+    // open), while the port object itself stays valid for the events still naming it.
+    m_line.reset();
     // The thread's own reference goes last, so a port whose final owner was this thread is
     // freed here (its destructor detaches the thread object).
     self.reset();

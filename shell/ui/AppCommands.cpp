@@ -25,6 +25,7 @@ void RegisterAppCommands(CMainFrame* frame)
             {}, {}, {} });
     frame->SetCommandHandler(QuickstartGuide, { [frame] { OpenQuickStartPage(frame); }, {}, {}, {} });
     frame->SetCommandHandler(Help, { [] { theApp.ShowHelpTopic("Introduction.htm"); }, {}, {}, {} });
+    frame->SetCommandHandler(OpenComPort, { [] { theApp.OnOpenComPort(); }, {}, {}, {} });
     frame->SetCommandHandler(DateTimeFormat,
         { [frame] {
              CDlgDateTimeFormat dialog(frame);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +11,8 @@
 #include "imaging/ui/ImageHost.h"
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/LineSettings.h"
+#include "outside/faxline/PortBackend.h"
+#include "outside/faxline/modem/ClassOneBackend.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/InstanceLock.h"
 #include "shell/ProgramFolders.h"
@@ -57,6 +60,8 @@ void LoadFaxDriver(CMainFrame* frame)
     if (!logFile.empty() || debugWindow != 0)
         EnableCalyxDriverDebug(logFile.empty() ? nullptr : logFile.c_str(), debugWindow);
     SetFaxLineSettings(FaxLineSettings { theApp.m_szIniFile, g_szDataFolder });
+    // COM ports mapped to a serial device are class 1 fax modems.
+    InstallDeviceBackend(std::make_unique<ClassOneBackend>());
     if (CalyxInitDriver(0) != 0 || CalyxSetNotifyWindow(frame) != 0)
         MessageBox::Show(frame, QStringLiteral("Setting fax driver has failed!"));
 }

@@ -59,6 +59,20 @@ TEST_F(ClassOnePort, TestAndDialToneBeforeTheOpen)
     EXPECT_EQ(DetectDialTone("COM1"), 1);
 }
 
+TEST_F(ClassOnePort, ClosedPortFreesItsDeviceForTheNextOpen)
+{
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    env.PumpFor(200ms);
+    ASSERT_EQ(CalyxClosePort(port), 0);
+    // As a reopen after a failed send does: the same device at once.
+    TCCommPure* again = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(again, nullptr);
+    env.PumpFor(200ms);
+    EXPECT_EQ(env.CountOf(CALYX_TERMINATE), 0u); // no "no modem": the device answered
+    EXPECT_EQ(CalyxClosePort(again), 0);
+}
+
 TEST_F(ClassOnePort, SendsTwoFinePagesWithStatusAndDuration)
 {
     TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
