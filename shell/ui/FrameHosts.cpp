@@ -21,14 +21,24 @@ public:
     {
     }
 
+    // A timer is started and stopped on its own thread only; a broadcast may end on the
+    // scheduler thread.
     bool StopEmailTimer() override
     {
-        const bool running = m_frame && m_frame->IsEmailTimerRunning();
-        if (m_frame)
-            m_frame->StopEmailTimer();
+        bool running = false;
+        OnUiThread([this, &running] {
+            running = m_frame && m_frame->IsEmailTimerRunning();
+            if (m_frame)
+                m_frame->StopEmailTimer();
+        });
         return running;
     }
-    bool RestartEmailTimer() override { return m_frame && m_frame->RestartEmailTimer(); }
+    bool RestartEmailTimer() override
+    {
+        bool started = false;
+        OnUiThread([this, &started] { started = m_frame && m_frame->RestartEmailTimer(); });
+        return started;
+    }
     // The port statistics document is not part of this program yet.
     PortStatisticsSink* OpenPortStatistics() override { return nullptr; }
     void ShowError(const std::string& text) override

@@ -22,12 +22,15 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tiffio.h>
 
+#include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "imaging/DisplayZoom.h"
@@ -476,6 +479,34 @@ TEST_F(MainFrameTest, OpenedFilesBecomeRecentFilesNewestFirst)
     m_frame->Action(cmd::RecentFile1 + 1)->trigger();
     EXPECT_EQ(DocumentCount(), before + 1);
     EXPECT_EQ(m_frame->MdiArea()->activeSubWindow()->windowTitle().toStdString().rfind(paths[0], 0), 0u);
+}
+
+TEST_F(MainFrameTest, EmailTimerStopsAndRestartsFromTheSchedulerThread)
+{
+    // A broadcast that ends on the scheduler thread restarts the poll timer from there.
+    static std::atomic<bool> wrongThread = false;
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QStringLiteral("another thread")))
+            wrongThread = true;
+    });
+    m_frame->SetEmailPoll([] {});
+    ASSERT_TRUE(m_frame->RestartEmailTimer());
+    std::atomic<bool> stopped = false, restarted = false, done = false;
+    std::thread scheduler([&] {
+        stopped = Host().StopEmailTimer();
+        restarted = Host().RestartEmailTimer();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    scheduler.join();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(restarted);
+    EXPECT_FALSE(wrongThread);
+    EXPECT_TRUE(m_frame->IsEmailTimerRunning());
+    m_frame->StopEmailTimer();
+    m_frame->SetEmailPoll(nullptr);
 }
 
 TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
