@@ -56,9 +56,9 @@ TEST(ForeignFiles, FilesWrittenByGraphicsMagickAreRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.output) + " " + c.options);
-        const std::string spec = c.output;
-        const std::string coder = spec.substr(0, spec.find(':'));
-        const std::string path = TempPath(spec.substr(spec.find(':') + 1));
+        const std::string target = c.output;
+        const std::string coder = target.substr(0, target.find(':'));
+        const std::string path = TempPath(target.substr(target.find(':') + 1));
         RunCommand("gm convert '" + source + "' " + c.options + " " + coder + ":'" + path + "' 2>&1");
         ASSERT_EQ(GetFileFormat(path), c.format);
         PageImage page = LoadImagePage(path, 0);
