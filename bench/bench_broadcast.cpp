@@ -12,7 +12,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <tiffio.h>
 #include <vector>
 
 #include "broadcast/BroadcastClock.h"
@@ -25,6 +24,7 @@
 #include "outside/faxline/LineSettings.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
+#include "tests/support/BilevelTiff.h"
 
 namespace {
 
@@ -55,21 +55,9 @@ double Percentile(std::vector<double> v, double p)
 
 void WritePage(const std::string& path)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    const uint32_t width = 1728, height = 8;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<unsigned char> row(width / 8, 0);
-    for (uint32_t y = 0; y < height; ++y)
-        TIFFWriteScanline(tif, row.data(), y, 0);
-    TIFFClose(tif);
+    BilevelTiffLayout layout;
+    layout.height = 8;
+    WriteBilevelTiff(path, layout);
 }
 
 void BM_Broadcast100k(benchmark::State& state)

@@ -12,6 +12,7 @@
 #include "broadcast/FileIo.h"
 #include "outside/platform/IniFile.h"
 #include "ports/TroubleshootingLog.h"
+#include "tests/support/BilevelTiff.h"
 #include "tests/support/TestEnv.h"
 
 void BroadcastTest::SetUp()
@@ -77,26 +78,11 @@ CBroadcast* BroadcastTest::MakeBroadcast(int recipients, std::time_t start)
 
 void BroadcastTest::WriteDocumentPage(CBroadcast* b, bool blank) const
 {
-    TIFF* tif = TIFFOpen(b->m_szDocPagesTif.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    const uint32_t width = 1728, height = 32;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<unsigned char> row(width / 8, 0);
-    for (uint32_t y = 0; y < height; ++y) {
+    // A growing black wedge along the top rows, or nothing.
+    ASSERT_TRUE(WriteBilevelTiff(b->m_szDocPagesTif, {}, [blank](int, int y, std::vector<unsigned char>& row) {
         if (!blank)
-            row[y % row.size()] = 0xFF;
-        TIFFWriteScanline(tif, row.data(), y, 0);
-    }
-    TIFFClose(tif);
+            std::fill(row.begin(), row.begin() + std::min<size_t>(static_cast<size_t>(y) + 1, row.size()), 0xFF);
+    }));
     b->m_nDocPages = 1;
 }
 

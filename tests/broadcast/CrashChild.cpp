@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <tiffio.h>
 #include <vector>
 
 #include "broadcast/BroadcastClock.h"
@@ -19,6 +18,7 @@
 #include "outside/faxline/LineSettings.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
+#include "tests/support/BilevelTiff.h"
 
 namespace {
 
@@ -39,18 +39,9 @@ void Setting(const char* section, const char* key, const std::string& value)
 
 void WritePage(const std::string& path)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    const uint32_t width = 1728, height = 8;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<unsigned char> row(width / 8, 0);
-    for (uint32_t y = 0; y < height; ++y)
-        TIFFWriteScanline(tif, row.data(), y, 0);
-    TIFFClose(tif);
+    BilevelTiffLayout layout;
+    layout.height = 8;
+    WriteBilevelTiff(path, layout);
 }
 
 int Prepare(int count, SteppingClock& clock)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "outside/faxline/LineSettings.h"
+#include "tests/support/BilevelTiff.h"
 #include "tests/support/TestEnv.h"
 
 FaxlineFixture::FaxlineFixture(const std::string& simulatorLines, const std::string& otherSections)
@@ -82,33 +83,18 @@ size_t FaxlineFixture::CountOf(int code) const
 
 void WriteTestPages(const std::string& path, int pages, int width, int height)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    std::vector<unsigned char> row((width + 7) / 8);
-    for (int p = 0; p < pages; ++p) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0f);
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tif, TIFFTAG_PAGENUMBER, p, pages);
-        for (int y = 0; y < height; ++y) {
-            std::fill(row.begin(), row.end(), 0);
-            // A bar 40 rows high, lower on each page, well below any header band.
-            const int top = 150 + 20 * p;
-            if (y >= top && y < top + 40)
-                std::fill(row.begin() + 10, row.begin() + 60, 0xFF);
-            TIFFWriteScanline(tif, row.data(), y, 0);
-        }
-        TIFFWriteDirectory(tif);
-    }
-    TIFFClose(tif);
+    BilevelTiffLayout layout;
+    layout.pages = pages;
+    layout.width = width;
+    layout.height = height;
+    layout.yDpi = 196;
+    layout.compression = COMPRESSION_CCITTFAX4;
+    ASSERT_TRUE(WriteBilevelTiff(path, layout, [](int page, int y, std::vector<unsigned char>& row) {
+        // A bar 40 rows high, lower on each page, well below any header band.
+        const int top = 150 + 20 * page;
+        if (y >= top && y < top + 40)
+            std::fill(row.begin() + 10, row.begin() + 60, 0xFF);
+    }));
 }
 
 void WriteTestJpeg(const std::string& path, int width, int height)

@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <tiffio.h>
 
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
@@ -44,6 +43,7 @@
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
+#include "tests/support/BilevelTiff.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
 
@@ -100,23 +100,11 @@ int DocumentCount()
 // A one-page bilevel document for a broadcast.
 void WriteFaxPage(const std::string& path)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    const uint32_t width = 1728, height = 16;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 98.0f);
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<unsigned char> row(width / 8, 0x0F);
-    for (uint32_t y = 0; y < height; ++y)
-        TIFFWriteScanline(tif, row.data(), y, 0);
-    TIFFClose(tif);
+    BilevelTiffLayout layout;
+    layout.height = 16;
+    ASSERT_TRUE(WriteBilevelTiff(path, layout, [](int, int, std::vector<unsigned char>& row) {
+        std::fill(row.begin(), row.end(), 0x0F);
+    }));
 }
 
 // A broadcast to the given numbers, queued and current as the setup dialog leaves it.
