@@ -7,12 +7,17 @@
 
 using namespace std::chrono_literals;
 
-void SimLineTest::SetUp()
+void SimLineTest::ConfigureLines()
 {
-    BroadcastTest::SetUp();
     SetIni("Simulator", "Lines", "8");
     SetIni("Simulator", "DialSeconds", "0");
     SetIni("Simulator", "SecondsPerPage", "0");
+}
+
+void SimLineTest::SetUp()
+{
+    BroadcastTest::SetUp();
+    ConfigureLines();
     SetIni("Fax", "Header", "0"); // the header band needs a GUI application (see HeaderOnLineTest)
     SetIni("Port Scheduling", "WholeWeekdays", "1");
     SetIni("Port Scheduling", "WholeWeekends", "1");
@@ -31,7 +36,7 @@ void SimLineTest::SetUp()
 
 void SimLineTest::TearDown()
 {
-    SettleResults();
+    AwaitResults();
     BroadcastTest::TearDown();
     KillFaxMessage(&events);
     CalyxReleaseDriver(1);

@@ -13,6 +13,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // What COM ports lead to: COM1..COM8 simulated with zero call times, unless a test
+    // of another line says otherwise.
+    virtual void ConfigureLines();
+    // Waits for the results of the faxes in progress before the broadcast is torn down.
+    virtual void AwaitResults() { SettleResults(); }
+
     // Opens COM1..COMn into PortTable slots 0..n-1.
     void OpenPorts(int n);
     // Sets a [Simulator] rule (Busy, Voice, NoAnswer ...); an empty value clears it.

@@ -24,29 +24,11 @@
 #include "outside/coverpage/ui/CpWindow.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WidgetTest.h"
 
 using namespace coverpage;
 
 namespace {
-
-// Runs step on the modal widget of type W once it is up; fails when it never appears. The
-// timer belongs to owner, so it ends with the test that started it.
-template <typename W> void WhenModal(QObject* owner, std::function<void(W*)> step)
-{
-    auto* timer = new QTimer(owner);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, step] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            step(w);
-        } else if (++*waited > 250) {
-            timer->stop();
-            ADD_FAILURE() << "the modal window never appeared";
-        }
-    });
-    timer->start();
-}
 
 // Ends any cover-page window a failed step left open, so a test never hangs.
 void CloseLeftoverWindows()

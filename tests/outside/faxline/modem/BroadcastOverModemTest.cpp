@@ -9,7 +9,7 @@
 #include "outside/faxline/LineSettings.h"
 #include "outside/faxline/PortBackend.h"
 #include "outside/faxline/modem/ClassOneBackend.h"
-#include "tests/broadcast/BroadcastTestEnv.h"
+#include "tests/broadcast/SimLineTest.h"
 #include "tests/outside/faxline/FaxlineTestSupport.h"
 #include "tests/outside/faxline/modem/VirtualModem.h"
 
@@ -19,41 +19,20 @@ namespace {
 
 // A broadcast sent by the engine through COM1, mapped to the virtual modem; the fax results
 // reach the engine as the main frame routes them.
-class BroadcastOverModem : public BroadcastTest {
+class BroadcastOverModem : public SimLineTest {
 protected:
-    void SetUp() override
+    void ConfigureLines() override
     {
-        BroadcastTest::SetUp();
         modem = std::make_unique<VirtualModem>(folder + "/received.tif");
         SetIni("Port Devices", "COM1", modem->devicePath());
-        SetIni("Fax", "Header", "0");
-        SetIni("Port Scheduling", "WholeWeekdays", "1");
-        SetIni("Port Scheduling", "WholeWeekends", "1");
-        theApp.LoadPortSchedule();
-        SetFaxLineSettings({ theApp.m_szIniFile, folder });
         InstallDeviceBackend(std::make_unique<ClassOneBackend>());
-        ASSERT_EQ(CalyxInitDriver(0), 0);
-        ASSERT_EQ(CalyxSetNotifyWindow(&events), 0);
-        theApp.m_bPortsOpenedBySchedule = true; // the test opens its port itself
-        host.pumpFaxEvents = [this] {
-            events.Pump([](const CalyxEvent& e) {
-                if (e.code == CALYX_END_OF_FAX_SEND)
-                    RouteFaxSendEnd(static_cast<TCFaxNormal*>(e.object));
-            });
-        };
     }
+
+    void AwaitResults() override { WaitForResults(); }
 
     void TearDown() override
     {
-        WaitForResults();
-        BroadcastTest::TearDown();
-        KillFaxMessage(&events);
-        CalyxReleaseDriver(1);
-        events.Pump([](const CalyxEvent&) {});
-        for (auto& port : theApp.m_pPorts)
-            port = nullptr;
-        theApp.m_nOpenPorts = 0;
-        theApp.m_bPortsOpenedBySchedule = false;
+        SimLineTest::TearDown();
         InstallDeviceBackend(nullptr);
     }
 
@@ -72,7 +51,6 @@ protected:
     }
 
     std::unique_ptr<VirtualModem> modem;
-    CalyxEventQueue events;
 };
 
 TEST_F(BroadcastOverModem, BusyNoAnswerAndHangUpReachTheResultHandler)
