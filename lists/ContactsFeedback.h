@@ -13,13 +13,22 @@ struct SearchRequest {
     int searchBy = 0; // 0 fax number, 1 contact name, 2 company name
 };
 
-// What a contacts window does for the commands of its model: message boxes, the dialogs a
-// command opens, the selection, the progress bar and the wait cursor. Tests answer it.
-class ContactsFeedback {
+// What a window shows while a list operation runs: message boxes, its progress bar and the
+// wait cursor.
+class ListWorkFeedback {
 public:
-    virtual ~ContactsFeedback() = default;
-
+    virtual ~ListWorkFeedback() = default;
     virtual void Notice(const std::string& text, NoticeIcon icon) = 0;
+    virtual void ProgressStart(int range, int step) = 0;
+    virtual void ProgressStep() = 0;
+    virtual void ProgressEnd() = 0;
+    virtual void WaitCursor(bool on) = 0;
+};
+
+// What a contacts window does for the commands of its model besides: questions, the dialogs
+// a command opens and the selection. Tests answer it.
+class ContactsFeedback : public ListWorkFeedback {
+public:
     // Yes (true) or No, with the question icon.
     virtual bool Ask(const std::string& text) = 0;
 
@@ -36,11 +45,6 @@ public:
     virtual void SelectRows(const std::vector<int>& rows) = 0;
     // Scrolls the row into view and gives the list the focus.
     virtual void ShowRow(int row) = 0;
-
-    virtual void ProgressStart(int range, int step) = 0;
-    virtual void ProgressStep() = 0;
-    virtual void ProgressEnd() = 0;
-    virtual void WaitCursor(bool on) = 0;
 };
 
 // The model's rows change; a Qt model passes this on to its views.

@@ -8,6 +8,8 @@
 #include "lists/ContactTable.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
+#include "lists/ListProgress.h"
+#include "lists/MessageText.h"
 #include "lists/RecordFields.h"
 #include "shell/FieldHelpers.h"
 
@@ -22,15 +24,6 @@ const char* const kNotFound = "Cannot find contact in the database.";
 const char* const kDeleteWarning = "WARNING: Deleting contact(s) is permanent.\nAre you sure want to permanently "
                                    "delete selected contact(s)?";
 const char* const kAccessError = "Error accessing the database.";
-
-std::string WithText(const char* format, std::string_view text)
-{
-    std::string out = format;
-    auto at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, text);
-    return out;
-}
 
 // The search compares without regard to case.
 std::string Upper(std::string_view text)
@@ -47,41 +40,6 @@ std::string Upper(std::string_view text)
         out = QString::fromUtf8(text.data(), qsizetype(text.size())).toUpper().toStdString();
     return out;
 }
-
-// Steps a progress bar of n contacts: after every one below 10, else after every tenth.
-class Progress {
-public:
-    Progress(ContactsFeedback& feedback, int range)
-        : m_feedback(feedback)
-        , m_step(range < 10 ? 1 : 10)
-    {
-        m_feedback.ProgressStart(range, m_step);
-    }
-    ~Progress() { m_feedback.ProgressEnd(); }
-    void Done()
-    {
-        if (++m_done % m_step == 0)
-            m_feedback.ProgressStep();
-    }
-
-private:
-    ContactsFeedback& m_feedback;
-    int m_step;
-    int m_done = 0;
-};
-
-class WaitCursor {
-public:
-    explicit WaitCursor(ContactsFeedback& feedback)
-        : m_feedback(feedback)
-    {
-        m_feedback.WaitCursor(true);
-    }
-    ~WaitCursor() { m_feedback.WaitCursor(false); }
-
-private:
-    ContactsFeedback& m_feedback;
-};
 
 } // namespace
 
@@ -140,7 +98,7 @@ bool ContactsModel::Open()
         Fatal("Error opening the database.", NoticeIcon::Stop);
         return false;
     }
-    WaitCursor wait(m_feedback);
+    BusyCursor wait(m_feedback);
     return Fill();
 }
 
@@ -190,7 +148,7 @@ int ContactsModel::Close()
 {
     if (!IsOpen())
         return 0;
-    WaitCursor wait(m_feedback);
+    BusyCursor wait(m_feedback);
     int count = 0;
     if (m_table->Count(&count) != kListDbOk) {
         m_feedback.Notice("Error accessing the database. Cannot get the record count", NoticeIcon::Stop);
@@ -348,8 +306,8 @@ void ContactsModel::Delete()
     }
     if (!m_feedback.Ask(kDeleteWarning))
         return;
-    Progress progress(m_feedback, int(selected.size()));
-    WaitCursor wait(m_feedback);
+    ListProgress progress(m_feedback, int(selected.size()));
+    BusyCursor wait(m_feedback);
     if (selected.size() <= size_t(kRowByRowLimit)) {
         int removed = 0;
         for (int s : selected) {
@@ -474,7 +432,7 @@ void ContactsModel::CopyOrMove(bool move)
     if (move && !m_feedback.Ask(kDeleteWarning))
         return;
     const bool inPlace = move && selected.size() > size_t(kRowByRowLimit);
-    Progress progress(m_feedback, inPlace ? RowCount() : int(selected.size()));
+    ListProgress progress(m_feedback, inPlace ? RowCount() : int(selected.size()));
 
     std::string path;
     if (!ReadCatalogueRow(m_owner.catalogue, *destination, &path)) {
@@ -502,7 +460,7 @@ void ContactsModel::CopyOrMove(bool move)
         return;
     }
 
-    WaitCursor wait(m_feedback);
+    BusyCursor wait(m_feedback);
     int removed = 0;
     for (int s : selected) {
         const int row = inPlace ? s : s - removed;
@@ -583,8 +541,8 @@ void ContactsModel::CopyToAssignedRemoveList()
     if (!m_feedback.ConfirmCopyToRemoveList(removeList))
         return;
 
-    WaitCursor wait(m_feedback);
-    Progress progress(m_feedback, int(selected.size()));
+    BusyCursor wait(m_feedback);
+    ListProgress progress(m_feedback, int(selected.size()));
     int error = 0;
     DBHANDLE catalogue = RemoveLists_DatabaseOpen(removeListsPath.c_str(), &error, "LISTNAME");
     if (!catalogue || error != 0) {
