@@ -20,6 +20,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
+#include "lists/ui/ListCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
@@ -376,6 +377,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
     RegisterImageCommands(this);
+    RegisterListExportCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------
