@@ -1,8 +1,12 @@
 #include "outside/faxline/modem/ModelFiles.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
+#include "outside/platform/SafeFile.h"
 #include "shell/CBroadcastApp.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +33,14 @@ std::string UserModelFilePath(const std::string& file)
     fs::create_directories(g_szDataFolder, ec);
     const std::string shipped = g_szProgramFolder + "/" + file;
     if (!g_szProgramFolder.empty() && fs::exists(shipped, ec)) {
-        // Copied under a temporary name first, so a reader never sees half a file.
-        const std::string temp = user + ".tmp";
-        if (!fs::copy_file(shipped, temp, fs::copy_options::overwrite_existing, ec))
+        // Made whole beside its name first, so a reader never sees half a file; a copy made
+        // meanwhile by another program is kept.
+        std::ifstream in(shipped, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int error = 0;
+        if (!in.good() && !in.eof())
             return {};
-        fs::rename(temp, user, ec);
-        if (ec)
+        if (!files::CreateFileContents(user, bytes, &error) && error != EEXIST)
             return {};
     }
     return user;

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include "outside/platform/SafeFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -102,9 +102,7 @@ TEST(SafeFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
     // The child may write files of at most 100 bytes: the write of the new contents fails
     // part way, as on a full disk.
     const int error = InChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit { 100, 100 };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const FileSizeLimit full(100);
         int e = 0;
         return files::ReplaceFileContents(target, std::string(4096, 'x'), &e) ? 0 : e;
     });
