@@ -44,7 +44,8 @@ bool IsValidFaxNumber(const char* text, int, int allowWildcards)
     static constexpr struct {
         const char* key;
         char ch;
-    } kOptional[] = {{"Comma", ','}, {"Hashmark", '#'}, {"Asterisk", '*'}, {"Exclamation", '!'}, {"Amhersamp", '&'}};
+    } kOptional[]
+        = { { "Comma", ',' }, { "Hashmark", '#' }, { "Asterisk", '*' }, { "Exclamation", '!' }, { "Amhersamp", '&' } };
     for (const auto& o : kOptional)
         if (settings.readInt("Fax Number Format", o.key, 0) != 0)
             allowed += o.ch;
@@ -123,8 +124,8 @@ bool DateFromDisplay(const char* display, char* out, int order)
     }
     if (s[dot1] != '.' || s[dot2] != '.' || !IsValidDate(Digits(dd), Digits(mm), Digits(yyyy)))
         return false;
-    std::snprintf(out, kOut, "%.*s%.*s%.*s", int(dd.size()), dd.data(), int(mm.size()), mm.data(), int(yyyy.size()),
-                  yyyy.data());
+    std::snprintf(
+        out, kOut, "%.*s%.*s%.*s", int(dd.size()), dd.data(), int(mm.size()), mm.data(), int(yyyy.size()), yyyy.data());
     return true;
 }
 
@@ -157,38 +158,4 @@ bool TimeFromDisplay(const char* display, char* out, int format)
     }
     std::snprintf(out, kOut, "%02d%.2s", hour, minuteText.data());
     return true;
-}
-
-bool MatchPattern(const char* text, const char* pattern)
-{
-    if (!text || !pattern)
-        return false;
-    std::string_view t(text), p(pattern);
-    size_t ti = 0, pi = 0;
-    size_t starPattern = std::string_view::npos; // pattern position behind the last "$" run
-    size_t starText = 0;                         // text position that run is matched up to
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == '$') {
-            // A "?" inside a run of "$" counts for nothing.
-            while (pi < p.size() && (p[pi] == '$' || p[pi] == '?'))
-                ++pi;
-            if (pi == p.size())
-                return true;
-            starPattern = pi;
-            starText = ti;
-        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
-            ++ti;
-            ++pi;
-        } else if (starPattern != std::string_view::npos) {
-            // Let the last "$" take one more character and try again.
-            pi = starPattern;
-            ti = ++starText;
-        } else {
-            return false;
-        }
-    }
-    // Past the end of the text only "$" and "?" still match.
-    while (pi < p.size() && (p[pi] == '$' || p[pi] == '?'))
-        ++pi;
-    return pi == p.size();
 }
