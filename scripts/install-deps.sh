@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools shapelib python3-dbfread libsqlite3-dev graphicsmagick
   poppler-utils
+  libreoffice-calc-nogui
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop
   xvfb xauth

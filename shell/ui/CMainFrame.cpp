@@ -20,6 +20,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
+#include "lists/ui/ListCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
@@ -378,6 +379,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterBroadcastCommands(this);
     RegisterImageCommands(this);
     RegisterImportCommands(this);
+    RegisterListExportCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------
