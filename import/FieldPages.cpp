@@ -24,7 +24,8 @@ constexpr FieldPageText kFaxListPages[] = {
     { "ZIP Code Field", "&Zip Code", "ZIP CODE", "ZIP_CODE", nullptr, nullptr },
     { "Phone Number Field", "&Phone Number", "PHONE NUMBER", "PHONE", kPhoneCharacters, kPhoneMessage },
     { "E-mail Address Field", "&E-mail Address", "E-MAIL ADDRESS", "EMAIL", nullptr, nullptr },
-    { "Number of Faxes Sent Field", "&Number of Faxes sent", "NUMBER OF FAXES SENT", "NROF_FAX_SENT", nullptr, nullptr },
+    { "Number of Faxes Sent Field", "&Number of Faxes sent", "NUMBER OF FAXES SENT", "NROF_FAX_SENT", nullptr,
+        nullptr },
     { "Last Date Sent Field", "&Last Date Sent", "LAST DATE SENT", "SEND_DATE", nullptr, nullptr },
 };
 

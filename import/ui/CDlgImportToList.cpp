@@ -29,7 +29,8 @@ QStringList CatalogueNames(ImportListKind kind, QWidget* parent)
     }
     int count = 0;
     if ((faxLists ? FaxLists_GetRecCount(table, &count) : RemoveLists_GetRecCount(table, &count)) != kListDbOk) {
-        MessageBox::Show(parent, QStringLiteral("Error getting the record count from the database."), QMessageBox::Critical);
+        MessageBox::Show(
+            parent, QStringLiteral("Error getting the record count from the database."), QMessageBox::Critical);
         EndProgramOnListFailure();
         return {};
     }
@@ -80,8 +81,9 @@ void CDlgImportToList::accept()
     case ListNameCheck::Ok:
         break;
     case ListNameCheck::Empty:
-        refusal = m_kind == ImportListKind::FaxList ? QStringLiteral("Please specify a Fax List to import the data to.")
-                                                    : QStringLiteral("Please specify a Remove List to import the data to.");
+        refusal = m_kind == ImportListKind::FaxList
+            ? QStringLiteral("Please specify a Fax List to import the data to.")
+            : QStringLiteral("Please specify a Remove List to import the data to.");
         break;
     case ListNameCheck::TooLong:
         refusal = QStringLiteral("The list name cannot be longer than 100 characters.");

@@ -55,8 +55,8 @@ void CFieldPage::OnDelete()
 
 void CFieldPage::Render()
 {
-    QLineEdit* positions[] = { m_ui->position1LineEdit, m_ui->position2LineEdit, m_ui->position3LineEdit,
-        m_ui->position4LineEdit };
+    QLineEdit* positions[]
+        = { m_ui->position1LineEdit, m_ui->position2LineEdit, m_ui->position3LineEdit, m_ui->position4LineEdit };
     QLineEdit* merges[] = { m_ui->merge1LineEdit, m_ui->merge2LineEdit, m_ui->merge3LineEdit, m_ui->merge4LineEdit,
         m_ui->merge5LineEdit };
     for (int i = 0; i < 4; ++i) {
@@ -79,8 +79,8 @@ bool CFieldPage::StoreSettings()
         return true;
     MessageBox::Show(this, QString::fromUtf8(refusal.message.c_str()), QMessageBox::Warning);
     QLineEdit* edits[] = { m_ui->position1LineEdit, m_ui->position2LineEdit, m_ui->position3LineEdit,
-        m_ui->position4LineEdit, m_ui->merge1LineEdit, m_ui->merge2LineEdit, m_ui->merge3LineEdit,
-        m_ui->merge4LineEdit, m_ui->merge5LineEdit };
+        m_ui->position4LineEdit, m_ui->merge1LineEdit, m_ui->merge2LineEdit, m_ui->merge3LineEdit, m_ui->merge4LineEdit,
+        m_ui->merge5LineEdit };
     edits[refusal.focus]->setFocus();
     return false;
 }

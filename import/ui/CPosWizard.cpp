@@ -65,7 +65,8 @@ void CPosWizard::ShowPage(int index)
     m_ui->backButton->setEnabled(!first);
     m_ui->nextButton->setEnabled(!last);
     m_ui->finishButton->setEnabled(true);
-    m_ui->pageTitleLabel->setText(last ? QStringLiteral("Last Step...") : QString::fromUtf8(m_fieldPages[index]->Text().caption));
+    m_ui->pageTitleLabel->setText(
+        last ? QStringLiteral("Last Step...") : QString::fromUtf8(m_fieldPages[index]->Text().caption));
 }
 
 bool CPosWizard::StoreCurrentPage()

@@ -1,15 +1,19 @@
 #include "import/ui/GuiImportUi.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
-#include <QEventLoop>
+#include <algorithm>
 #include <thread>
 
 #include "import/ui/CDlgImportProgress.h"
 #include "import/ui/CDlgImportToList.h"
 #include "import/ui/CDlgPhoneBookDelimiter.h"
 #include "import/ui/CPosWizard.h"
+#include "lists/ContactRows.h"
+#include "lists/ui/CDlgAddContact.h"
+#include "lists/ui/CDlgAddRemoveContact.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/FileDialog.h"
@@ -72,7 +76,8 @@ bool GuiImportUi::ChooseImportFile(ImportListKind kind, std::string* path)
 {
     constexpr int kSupportedFiles = 4;
     FileDialog::Request request;
-    request.title = kind == ImportListKind::FaxList ? QStringLiteral("Fax List Import") : QStringLiteral("Remove List Import");
+    request.title
+        = kind == ImportListKind::FaxList ? QStringLiteral("Fax List Import") : QStringLiteral("Remove List Import");
     request.filters = QStringLiteral("Comma-separated values format (*.csv);;ASCII files (*.txt);;"
                                      "Broadcast log files (*.log);;Supported Files (*.log *.txt *.csv);;All files (*)");
     request.filterIndex = kSupportedFiles;
@@ -86,12 +91,16 @@ bool GuiImportUi::ChooseImportFile(ImportListKind kind, std::string* path)
     return true;
 }
 
-std::optional<int> GuiImportUi::ChooseDelimiter(ImportListKind)
+std::optional<int> GuiImportUi::ChooseDelimiter(ImportListKind kind)
 {
-    CDlgPhoneBookDelimiter dialog(m_owner);
-    if (dialog.exec() != QDialog::Accepted)
+    std::unique_ptr<CDlgRemoveListDelimiter> dialog;
+    if (kind == ImportListKind::FaxList)
+        dialog = std::make_unique<CDlgPhoneBookDelimiter>(m_owner);
+    else
+        dialog = std::make_unique<CDlgRemoveListDelimiter>(m_owner);
+    if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
-    return dialog.m_nDelimiter;
+    return dialog->m_nDelimiter;
 }
 
 std::optional<std::string> GuiImportUi::ChooseTargetList(ImportListKind kind)
@@ -111,6 +120,47 @@ WizardResult GuiImportUi::RunWizard(ImportSheet& sheet, char)
     if (sheet.Kind() == ImportListKind::FaxList)
         return CPBPosWizard(sheet, m_owner).Run();
     return CRemovePosWizard(sheet, m_owner).Run();
+}
+
+namespace {
+
+DisplayForms CurrentDisplayForms()
+{
+    return { ReadIniInt("Date_Format", "Date", 1), ReadIniInt("Date_Format", "Time", 1) };
+}
+
+// The change dialog over a record; OK takes the edited texts back, the rest of the record
+// (faxes sent, last date sent) stays.
+template <typename Dialog, typename Record>
+bool EditRecord(QWidget* owner, Record& record, ContactCells (*toRow)(const Record&, const DisplayForms&),
+    Record (*fromRow)(const ContactCells&, const DisplayForms&))
+{
+    bool edited = false;
+    OnGuiThread([&] {
+        const DisplayForms forms = CurrentDisplayForms();
+        ContactCells cells = toRow(record, forms);
+        Dialog dialog(owner, QStringLiteral("Edit Imported Person"));
+        dialog.SetFields(cells);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        ContactCells typed = dialog.Fields();
+        std::copy_n(typed.begin(), std::min(typed.size(), cells.size()), cells.begin());
+        record = fromRow(cells, forms);
+        edited = true;
+    });
+    return edited;
+}
+
+} // namespace
+
+bool GuiImportUi::EditImportedContact(ContactRecord& record)
+{
+    return EditRecord<CDlgEditContact>(m_owner, record, &ContactRowFromRecord, &ContactRecordFromRow);
+}
+
+bool GuiImportUi::EditImportedRemoveContact(RemoveContactRecord& record)
+{
+    return EditRecord<CDlgEditRemoveContact>(m_owner, record, &RemoveRowFromRecord, &RemoveRecordFromRow);
 }
 
 void GuiImportUi::RunWorker(const std::function<void()>& worker, ImportProgress& progress)
