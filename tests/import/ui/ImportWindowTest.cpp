@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
+#include "broadcast/ui/CDlgImportLogFile.h"
 #include "import/ui/CDlgImportToList.h"
 #include "import/ui/CPosWizard.h"
 #include "lists/ui/CDlgRemoveListDelimiter.h"
@@ -97,6 +99,51 @@ TEST(ImportWindow, ImportsAFileThroughTheWizardIntoANewList)
     EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("Empty records: 1\nMissing fields: 0\n")))
         << boxes.last().toStdString();
     EXPECT_TRUE(boxes.last().contains(QStringLiteral("Invalid fax numbers: 1"))) << boxes.last().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportWindow, AddsABroadcastLogToARemoveList)
+{
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    const std::string folder = TestTempRoot() + "/logs";
+    std::filesystem::create_directories(folder);
+    const std::string empty = folder + "/empty.log";
+    std::ofstream(empty, std::ios::binary);
+    MessageBox::TakeShownTexts();
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(empty), 1 });
+    frame->RunCommand(cmd::AddLogToList);
+    QStringList boxes = MessageBox::TakeShownTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The selected log file is empty.\nDate: ")))
+        << boxes[0].toStdString();
+
+    const std::string log = folder + "/broadcast.log";
+    std::ofstream(log, std::ios::binary) << "\"Joe\",\"Acme\",\"5551234\",\"Sent\"\r\n";
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(log), 1 });
+    QObject context;
+    WhenModal<CDlgImportLogFile>(&context, [&](CDlgImportLogFile* dialog) {
+        ClickIndicator(dialog->findChild<QRadioButton*>("removeListsRadioButton"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        WhenModal<CDlgImportToList>(&context, [&](CDlgImportToList* target) {
+            EXPECT_EQ(target->windowTitle(), QStringLiteral("Import to a Remove List"));
+            target->findChild<QComboBox*>("listComboBox")->setEditText(QStringLiteral("Opt outs"));
+            QTest::mouseClick(target->findChild<QPushButton*>("continueButton"), Qt::LeftButton);
+        });
+    });
+    frame->RunCommand(cmd::AddLogToList);
+
+    int error = 0;
+    DBHANDLE table = Remove_DatabaseOpen((theApp.m_szDatabaseFolder + "Opt outs.DBF").c_str(), &error, "RMV_PHONE");
+    ASSERT_NE(table, nullptr);
+    RemoveContactRecord record {};
+    EXPECT_EQ(Remove_GetItem(table, 1, &record), 0);
+    Database_Close(table, kKindRemoveList);
+    EXPECT_STREQ(record.faxNumber, "5551234");
+    EXPECT_STREQ(record.name, "Joe");
 }
 
 } // namespace
