@@ -280,10 +280,20 @@ ListResult ListStore::CreateRemoveList(DBHANDLE removeLists, const std::string& 
         // The catalogue must not name a table that does not exist.
         RemoveRow(removeLists, kKindRemoveLists, RemoveLists_SearchListName(removeLists, name.c_str()));
         m_messages.Error(WithName("Cannot create the '%s' database.", name));
-        EndProgramOnListFailure();
         return ListResult::CreateFailed;
     }
     return ListResult::Done;
+}
+
+bool ListStore::CreateFaxListIfNew(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name,
+    const std::string& comment, const std::string& removeList)
+{
+    return CreateFaxList(faxLists, assignList, name, comment, removeList) == ListResult::Done;
+}
+
+bool ListStore::CreateRemoveListIfNew(DBHANDLE removeLists, const std::string& name)
+{
+    return CreateRemoveList(removeLists, name) == ListResult::Done;
 }
 
 ListResult ListStore::RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& oldName,

@@ -53,7 +53,15 @@ public:
 
     ListResult CreateFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name,
         const std::string& comment, const std::string& removeList);
+    // A remove-list table that cannot be made takes its new catalogue row with it, after its
+    // message.
     ListResult CreateRemoveList(DBHANDLE removeLists, const std::string& name);
+    // The importers' creation, without refusal messages: true when the list was made, false
+    // when its name is refused, its file exists, the catalogue holds the name or it could not
+    // be made (nothing of it is left then).
+    bool CreateFaxListIfNew(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name, const std::string& comment,
+        const std::string& removeList);
+    bool CreateRemoveListIfNew(DBHANDLE removeLists, const std::string& name);
     ListResult RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& oldName,
         const std::string& newName, const std::string& comment);
     ListResult RenameRemoveList(DBHANDLE removeLists, const std::string& oldName, const std::string& newName);
