@@ -20,6 +20,8 @@ enum class ListResult {
     AssignmentFailed, // AssignList.dbf could not be opened, read or written
     MasterRemoveList, // the master remove list cannot be renamed or deleted
     CreateFailed,
+    Refused, // the run was refused with its message before it changed anything
+    Cancelled, // the operator cancelled
 };
 
 // Catalogue tables the management windows need.
@@ -70,6 +72,10 @@ public:
     ListResult DeleteRemoveList(DBHANDLE removeLists, const std::string& name, bool* filesDeleted);
     // A fax list without an assignment row is left as it is.
     ListResult AssignRemoveList(const std::string& faxList, const std::string& removeList);
+
+    // A list's catalogue row by its name: Done, NotFound or ReadFailed.
+    static ListResult FindFaxList(DBHANDLE faxLists, const std::string& name, FaxListEntry* row);
+    static ListResult FindRemoveList(DBHANDLE removeLists, const std::string& name, RemoveListEntry* row);
 
     // Cached counts: the row is read, its count set and written back at the same number.
     ListResult WriteFaxListCount(DBHANDLE faxLists, const std::string& name, int count);
