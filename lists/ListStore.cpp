@@ -403,6 +403,19 @@ ListResult ListStore::AssignRemoveList(const std::string& faxList, const std::st
     });
 }
 
+int ListStore::CountFaxLists() const
+{
+    int error = 0;
+    DBHANDLE faxLists = FaxListsDatabase_Open(TablePath(kFaxListsFile).c_str(), &error);
+    if (!faxLists)
+        return 0;
+    int count = 0;
+    if (FaxLists_GetRecCount(faxLists, &count) != kListDbOk)
+        count = 0;
+    Database_Close(faxLists, kKindFaxLists);
+    return count;
+}
+
 ListResult ListStore::FindFaxList(DBHANDLE faxLists, const std::string& name, FaxListEntry* row)
 {
     int recno = 0;

@@ -73,6 +73,9 @@ public:
     // A fax list without an assignment row is left as it is.
     ListResult AssignRemoveList(const std::string& faxList, const std::string& removeList);
 
+    // The rows of FaxLists.dbf; 0 when it is missing or cannot be read.
+    int CountFaxLists() const;
+
     // A list's catalogue row by its name: Done, NotFound or ReadFailed.
     static ListResult FindFaxList(DBHANDLE faxLists, const std::string& name, FaxListEntry* row);
     static ListResult FindRemoveList(DBHANDLE removeLists, const std::string& name, RemoveListEntry* row);

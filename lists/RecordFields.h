@@ -22,9 +22,12 @@ template <size_t N> std::string FieldText(const char (&field)[N])
 // A message with its one "%s" filled in.
 inline std::string WithName(const char* format, const std::string& name)
 {
-    std::string text = format;
+    std::string_view text = format;
     auto at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
+    if (at == std::string_view::npos)
+        return std::string(text);
+    std::string filled(text.substr(0, at));
+    filled += name;
+    filled += text.substr(at + 2);
+    return filled;
 }
