@@ -1,5 +1,6 @@
 #include "lists/DuplicatePass.h"
 
+#include "lists/BulkMode.h"
 #include "lists/ListProgress.h"
 #include "lists/RecordFields.h"
 
@@ -12,6 +13,7 @@ struct PhoneBookCalls {
     static int Duplicate(DBHANDLE h, const Record* r, int recno) { return CL_VerifyIfDuplicated(h, r, recno); }
     static int Delete(DBHANDLE h, int recno) { return CL_DeleteItem(h, recno); }
     static int Pack(DBHANDLE h) { return CL_Pack(h); }
+    static void Bulk(BulkMode* bulk, DBHANDLE h) { bulk->PhoneBook(h); }
 };
 
 struct RemoveListCalls {
@@ -20,6 +22,7 @@ struct RemoveListCalls {
     static int Duplicate(DBHANDLE h, const Record* r, int recno) { return Remove_VerifyIfDuplicated(h, r, recno); }
     static int Delete(DBHANDLE h, int recno) { return Database_DeleteItem(h, kKindRemoveList, recno); }
     static int Pack(DBHANDLE h) { return Database_Pack(h, kKindRemoveList); }
+    static void Bulk(BulkMode* bulk, DBHANDLE h) { bulk->RemoveList(h); }
 };
 
 template <class Record> DuplicateShown Shown(const Record& record)
@@ -28,7 +31,7 @@ template <class Record> DuplicateShown Shown(const Record& record)
 }
 
 template <class Calls>
-ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
+ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
 {
     using Record = typename Calls::Record;
     for (int r = 1; r <= count; ++r) {
@@ -60,6 +63,20 @@ ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChoose
         }
         progress.Advance();
     }
+    return ListResult::Done;
+}
+
+template <class Calls>
+ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
+{
+    ListResult walked;
+    {
+        BulkMode bulk;
+        Calls::Bulk(&bulk, table);
+        walked = Walk<Calls>(table, count, letMeChoose, chooser, progress);
+    }
+    if (walked != ListResult::Done)
+        return walked;
     return Calls::Pack(table) == kListDbOk ? ListResult::Done : ListResult::WriteFailed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lists/BulkMode.h"
 #include "lists/DuplicatePass.h"
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
@@ -232,8 +233,10 @@ ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList&
     if (request.newList && !MakeNewList(faxLists.get(), assignList.get(), askNewList, kResultListTexts, &made, &run))
         return run;
     PhoneBook& target = request.newList ? made : first;
+    BulkMode bulk;
 
     auto fail = [&](ListResult result) {
+        bulk.End();
         if (request.newList)
             UndoNewList(faxLists.get(), assignList.get(), &made);
         else
@@ -248,10 +251,13 @@ ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList&
     {
         int range = request.newList ? firstCount + secondCount : secondCount;
         ProgressSteps progress(m_progress, request.removeDuplicates ? 2 * range : range);
+        for (PhoneBook* book : { &first, &second, &target })
+            bulk.PhoneBook(book->handle);
         if (request.newList && !CopyContacts(first.handle, firstCount, made.handle, made.name, progress, m_messages))
             return fail(ListResult::WriteFailed);
         if (!CopyContacts(second.handle, secondCount, target.handle, target.name, progress, m_messages))
             return fail(ListResult::WriteFailed);
+        bulk.End();
         if (request.removeDuplicates) {
             int count = 0;
             if (!CountOf(target.handle, target.name, kCountFailed, &count))
@@ -309,7 +315,9 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
     if (request.newList && !MakeNewList(faxLists.get(), assignList.get(), askNewList, kResultListTexts, &made, &run))
         return run;
 
+    BulkMode bulk;
     auto fail = [&](ListResult result) {
+        bulk.End();
         if (request.newList) {
             UndoNewList(faxLists.get(), assignList.get(), &made);
         } else {
@@ -324,6 +332,8 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
         return fail(ListResult::ReadFailed);
     {
         ProgressSteps progress(m_progress, firstCount);
+        for (PhoneBook* book : { &first, &second, static_cast<PhoneBook*>(&made) })
+            bulk.PhoneBook(book->handle);
         for (int recno = 1; recno <= firstCount; ++recno) {
             ContactRecord contact;
             int read = CL_GetItem(first.handle, &contact, recno);
@@ -347,6 +357,7 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
             progress.Advance();
         }
     }
+    bulk.End();
     if (!request.newList)
         CL_Pack(first.handle);
     PhoneBook& target = request.newList ? made : first;
@@ -412,7 +423,9 @@ ListRun ListOperations::Filter(
     NewList made;
     if (request.newList && !MakeNewList(faxLists, assignList, askNewList, kFilterListTexts, &made, &run))
         return run;
+    BulkMode bulk;
     auto fail = [&](ListResult result) {
+        bulk.End();
         if (request.newList)
             UndoNewList(faxLists, assignList, &made);
         run.result = result;
@@ -435,11 +448,15 @@ ListRun ListOperations::Filter(
         return fail(ListResult::ReadFailed);
     }
     auto settleInPlace = [&] {
+        bulk.End();
         CL_Pack(book.handle);
         SettleCount(m_store, faxLists, book.name, book.handle);
     };
     {
         ProgressSteps progress(m_progress, total);
+        bulk.PhoneBook(book.handle);
+        bulk.PhoneBook(made.handle);
+        bulk.RemoveList(removeList.get());
         for (int recno = 1; recno <= total; ++recno) {
             ContactRecord contact;
             int read = CL_GetItem(book.handle, &contact, recno);
@@ -473,6 +490,7 @@ ListRun ListOperations::Filter(
             progress.Advance();
         }
     }
+    bulk.End();
     if (!removeList.Close())
         Error(WithName("Error closing the database '%s'.dbf.", request.removeList));
     CL_Pack(book.handle);

@@ -1,5 +1,7 @@
 #include "lists/ui/CDlgSelectDuplicate.h"
 
+#include <QButtonGroup>
+
 #include "lists/ui/ListDialogs.h"
 #include "ui_CDlgSelectDuplicate.h"
 
@@ -9,6 +11,10 @@ CDlgSelectDuplicate::CDlgSelectDuplicate(QWidget* parent, std::string helpTopic)
 {
     m_ui->setupUi(this);
     ConnectDialogButtons(this, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, helpTopic);
+    // The two radio buttons sit in different groups but exclude each other.
+    auto* keep = new QButtonGroup(this);
+    keep->addButton(m_ui->keepUpperRadio);
+    keep->addButton(m_ui->keepLowerRadio);
     disconnect(m_ui->okButton, nullptr, this, nullptr);
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgSelectDuplicate::Keep);
     connect(m_ui->nextButton, &QPushButton::clicked, this, &CDlgSelectDuplicate::Keep);
