@@ -1,12 +1,9 @@
 #include "lists/ui/CDlgCombineLists.h"
 
 #include "lists/ListOperations.h"
-#include "lists/ui/BarProgress.h"
-#include "lists/ui/CDlgNewFaxList.h"
 #include "lists/ui/CDlgSelectDuplicate.h"
 #include "lists/ui/ListDialogs.h"
-#include "lists/ui/ListMessageBoxes.h"
-#include "shell/CBroadcastApp.h"
+#include "lists/ui/OperationRunner.h"
 #include "shell/ui/MessageBox.h"
 #include "ui_CDlgCombineLists.h"
 
@@ -35,13 +32,11 @@ void CDlgCombineLists::accept()
     request.removeDuplicates = m_ui->removeDuplicatesCheckBox->isChecked();
     request.letMeChoose = request.removeDuplicates && m_ui->letMeChooseCheckBox->isChecked();
 
-    ListMessageBoxes messages(this);
-    ListStore store(theApp.m_szDatabaseFolder, messages);
-    BarProgress progress(m_ui->progressBar);
-    ListOperations operations(store, messages, &progress);
     CDlgSelectDuplicate chooser(this, "Remove_Duplicates.htm");
-    ListRun run = operations.Combine(
-        request, [this] { return AskForNewFaxList(this); }, &chooser);
+    ListRun run = RunListOperation(this, m_ui->progressBar, &chooser,
+        [&](ListOperations& operations, const AskNewList& askNewList, DuplicateChooser* prompt) {
+            return operations.Combine(request, askNewList, prompt);
+        });
     if (run.result != ListResult::Done)
         return;
     QDialog::accept();

@@ -17,6 +17,7 @@
 #include "lists/ui/CDlgSelectDuplicate.h"
 #include "lists/ui/ContactsWindows.h"
 #include "lists/ui/ListDialogs.h"
+#include "lists/ui/OperationRunner.h"
 #include "shell/CBroadcastApp.h"
 #include "ui_CDlgManageFaxLists.h"
 
@@ -290,10 +291,11 @@ void CDlgManageFaxLists::OnFilter()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QTreeWidgetItem* item = m_ui->listView->selectedItems().first();
-    BarProgress progress(m_ui->progressBar);
-    ListOperations operations(m_store, m_messages, &progress);
-    ListRun run = operations.Filter(m_hFaxLists, m_hAssignList, { name, dialog.m_strRemoveList, dialog.m_bNewList },
-        [this] { return AskForNewFaxList(this); });
+    const FilterRequest request { name, dialog.m_strRemoveList, dialog.m_bNewList };
+    ListRun run = RunListOperation(this, m_ui->progressBar, nullptr,
+        [&](ListOperations& operations, const AskNewList& askNewList, DuplicateChooser*) {
+            return operations.Filter(m_hFaxLists, m_hAssignList, request, askNewList);
+        });
     if (run.result != ListResult::Done)
         return;
     item->setText(kCount, QString::number(run.count));
@@ -316,9 +318,10 @@ void CDlgManageFaxLists::OnRemoveDuplicates()
     if (dialog.exec() != QDialog::Accepted)
         return;
     CDlgSelectDuplicate chooser(this, "Remove_Duplicates.htm");
-    BarProgress progress(m_ui->progressBar);
-    ListOperations operations(m_store, m_messages, &progress);
-    ListRun run = operations.RemoveFaxListDuplicates(m_hFaxLists, name, dialog.m_bLetMeChoose, &chooser);
+    ListRun run = RunListOperation(this, m_ui->progressBar, &chooser,
+        [&](ListOperations& operations, const AskNewList&, DuplicateChooser* prompt) {
+            return operations.RemoveFaxListDuplicates(m_hFaxLists, name, dialog.m_bLetMeChoose, prompt);
+        });
     if (run.result == ListResult::Done)
         item->setText(kCount, QString::number(run.count));
 }

@@ -17,6 +17,7 @@
 #include "lists/ui/CDlgSelectFaxList.h"
 #include "lists/ui/ContactsWindows.h"
 #include "lists/ui/ListDialogs.h"
+#include "lists/ui/OperationRunner.h"
 #include "shell/CBroadcastApp.h"
 #include "ui_CDlgManageRemoveLists.h"
 
@@ -301,9 +302,10 @@ void CDlgManageRemoveLists::OnRemoveDuplicates()
     if (dialog.exec() != QDialog::Accepted)
         return;
     CDlgSelectDuplicate chooser(this, "Remove_Duplicates1.htm");
-    BarProgress progress(m_ui->progressBar);
-    ListOperations operations(m_store, m_messages, &progress);
-    ListRun run = operations.RemoveRemoveListDuplicates(m_hRmvLists, name, dialog.m_bLetMeChoose, &chooser);
+    ListRun run = RunListOperation(this, m_ui->progressBar, &chooser,
+        [&](ListOperations& operations, const AskNewList&, DuplicateChooser* prompt) {
+            return operations.RemoveRemoveListDuplicates(m_hRmvLists, name, dialog.m_bLetMeChoose, prompt);
+        });
     if (run.result == ListResult::Done)
         item->setText(kCount, QString::number(run.count));
 }

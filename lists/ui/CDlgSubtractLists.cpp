@@ -1,11 +1,8 @@
 #include "lists/ui/CDlgSubtractLists.h"
 
 #include "lists/ListOperations.h"
-#include "lists/ui/BarProgress.h"
-#include "lists/ui/CDlgNewFaxList.h"
 #include "lists/ui/ListDialogs.h"
-#include "lists/ui/ListMessageBoxes.h"
-#include "shell/CBroadcastApp.h"
+#include "lists/ui/OperationRunner.h"
 #include "shell/ui/MessageBox.h"
 #include "ui_CDlgSubtractLists.h"
 
@@ -30,11 +27,11 @@ void CDlgSubtractLists::accept()
     request.second = m_ui->secondCombo->currentText().toStdString();
     request.newList = m_ui->newListCheckBox->isChecked();
 
-    ListMessageBoxes messages(this);
-    ListStore store(theApp.m_szDatabaseFolder, messages);
-    BarProgress progress(m_ui->progressBar);
-    ListOperations operations(store, messages, &progress);
-    if (operations.Subtract(request, [this] { return AskForNewFaxList(this); }).result != ListResult::Done)
+    ListRun run = RunListOperation(this, m_ui->progressBar, nullptr,
+        [&](ListOperations& operations, const AskNewList& askNewList, DuplicateChooser*) {
+            return operations.Subtract(request, askNewList);
+        });
+    if (run.result != ListResult::Done)
         return;
     QDialog::accept();
     MessageBox::Show(parentWidget(), QStringLiteral("The two Fax Lists have been successfully substracted."));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,9 +13,13 @@
 #include <filesystem>
 
 #include "lists/ListFiles.h"
+#include "lists/ListStore.h"
+#include "lists/ListStoreMessages.h"
 #include "lists/StarterDatabase.h"
+#include "lists/ui/CDlgCombineLists.h"
 #include "lists/ui/CDlgDatabaseFolder.h"
 #include "lists/ui/CDlgDeleteList.h"
+#include "lists/ui/CDlgManageFaxLists.h"
 #include "lists/ui/CDlgManageRemoveLists.h"
 #include "lists/ui/CDlgNewFaxList.h"
 #include "lists/ui/CDlgNewRemoveList.h"
@@ -31,6 +36,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+struct RecordedNothing : ListStoreMessages {
+    void Warning(const std::string& text) override { ADD_FAILURE() << text; }
+    void Error(const std::string& text) override { ADD_FAILURE() << text; }
+};
 
 class ListDialogsTest : public testing::Test {
 protected:
@@ -230,6 +240,86 @@ TEST_F(ListDialogsTest, DatabaseFolderIsCheckedStoredWithItsSeparatorAndBackedUp
             ++backups;
     EXPECT_EQ(backups, 1);
     EXPECT_TRUE(fs::exists(other + "marker.PHB")) << "phone books stay";
+}
+
+} // namespace
+
+namespace {
+
+void MakeFaxList(const std::string& folder, const std::string& name,
+    const std::vector<std::pair<std::string, std::string>>& contacts)
+{
+    RecordedNothing quiet;
+    ListStore store(folder, quiet);
+    int error = 0;
+    DBHANDLE faxLists = FaxListsDatabase_Open((folder + kFaxListsFile).c_str(), &error);
+    DBHANDLE assignList = AssignList_DatabaseOpen((folder + kAssignListFile).c_str(), &error, "A_FAXLIST");
+    ASSERT_EQ(store.CreateFaxList(faxLists, assignList, name, "", "MASTERREMOVELIST"), ListResult::Done);
+    DBHANDLE book = CL_OpenPhoneBook((folder + name).c_str(), &error);
+    for (const auto& [person, fax] : contacts) {
+        ContactRecord record = MakeContact(person, fax);
+        CL_AddItem(book, &record, &error, 0);
+        ASSERT_EQ(error, 0);
+    }
+    CL_ClosePhoneBook(book);
+    Database_Close(faxLists, kKindFaxLists);
+    Database_Close(assignList, kKindAssignList);
+}
+
+TEST_F(ListDialogsTest, DuplicatePromptComesBackToTheWindowDuringThePass)
+{
+    MakeFaxList(folder, "Leads", { { "Ann", "555-1" }, { "Ann again", "555-1" }, { "Bob", "555-2" } });
+    CDlgManageFaxLists manage(nullptr);
+    ASSERT_TRUE(manage.Open());
+    auto* view = manage.findChild<QTreeWidget*>("listView");
+    view->setCurrentItem(view->topLevelItem(0));
+    WhenModal<CDlgRemoveDuplicates>(&manage, [](CDlgRemoveDuplicates* ask) {
+        ClickIndicator(ask->findChild<QCheckBox*>("letMeChooseCheckBox"));
+        WhenModal<CDlgSelectDuplicate>(ask, [](CDlgSelectDuplicate* choose) {
+            EXPECT_EQ(choose->findChild<QLineEdit*>("upperNameEdit")->text(), "Ann");
+            EXPECT_EQ(choose->findChild<QLineEdit*>("lowerNameEdit")->text(), "Ann again");
+            ClickIndicator(choose->findChild<QRadioButton*>("keepLowerRadio"));
+            QTest::mouseClick(choose->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        });
+        MessageBox::QueueAnswer(QMessageBox::Yes);
+        QTest::mouseClick(ask->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(manage.findChild<QPushButton*>("duplicatesButton"), Qt::LeftButton);
+    EXPECT_EQ(view->topLevelItem(0)->text(1), "2");
+    manage.accept();
+    auto contacts = ReadWithDbfread(folder + "Leads.PHB");
+    ASSERT_EQ(contacts.size(), 2u);
+    EXPECT_EQ(contacts[0]["NAME"], "Ann again");
+    EXPECT_EQ(contacts[1]["NAME"], "Bob");
+}
+
+TEST_F(ListDialogsTest, CombineIntoANewListAsksForItsNameAndEnds)
+{
+    MakeFaxList(folder, "East", { { "Ann", "555-1" } });
+    MakeFaxList(folder, "West", { { "Bob", "555-2" }, { "Cy", "555-3" } });
+    CDlgCombineLists combine(nullptr);
+    auto* letMeChoose = combine.findChild<QCheckBox*>("letMeChooseCheckBox");
+    EXPECT_FALSE(letMeChoose->isEnabled());
+    ClickIndicator(combine.findChild<QCheckBox*>("removeDuplicatesCheckBox"));
+    EXPECT_TRUE(letMeChoose->isEnabled());
+    combine.findChild<QComboBox*>("secondCombo")->setCurrentText("West");
+    ClickIndicator(combine.findChild<QCheckBox*>("newListCheckBox"));
+    WhenModal<CDlgNewFaxList>(&combine, [](CDlgNewFaxList* name) {
+        name->findChild<QLineEdit*>("nameEdit")->setText("Everyone");
+        QTest::mouseClick(name->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    combine.show();
+    QTest::mouseClick(combine.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    EXPECT_EQ(combine.result(), QDialog::Accepted);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "The two Fax Lists have been successfully combined." });
+    std::vector<std::string> names;
+    for (auto& row : ReadWithDbfread(folder + "Everyone.PHB"))
+        names.push_back(row["NAME"]);
+    EXPECT_EQ(names, (std::vector<std::string> { "Ann", "Bob", "Cy" }));
+    std::map<std::string, std::string> counts;
+    for (auto& row : DumpWithDbfdump(folder + kFaxListsFile))
+        counts[row["LISTNAME"]] = row["NUMREC"];
+    EXPECT_EQ(counts["Everyone"], "3");
 }
 
 } // namespace
