@@ -11,8 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <filesystem>
-#include <fstream>
 
 #include "lists/ListFiles.h"
 #include "lists/ui/CDlgFilterList.h"
@@ -21,50 +19,14 @@
 #include "outside/listdb/ListDatabase.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
-#include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/outside/listdb/DbfTools.h"
 #include "tests/outside/listdb/ListDbTestSupport.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/WidgetTest.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// The program started in this process with no port and no sample document to wait for.
-CMainFrame* StartProgram()
-{
-    if (MainFrame())
-        return MainFrame();
-    const std::string seed = TestTempRoot() + "/etc-xdg/Sendwell/Sendwell.ini";
-    fs::create_directories(fs::path(seed).parent_path());
-    std::ofstream(seed, std::ios::binary) << "[Startup]\r\nGetting Started=0\r\n[Fax]\r\nNumber Of Auto Ports=0\r\n";
-    const std::string lockFolder = TestTempRoot() + "/lock";
-    fs::create_directories(lockFolder);
-    ::setenv("SENDWELL_LOCK_DIR", lockFolder.c_str(), 1);
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<CDlgGettingStarted*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    closer.start(50);
-    EXPECT_TRUE(theApp.InitInstance(1, nullptr));
-    return MainFrame();
-}
-
-class ProgramEnvironment : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        if (CMainFrame* frame = MainFrame(); frame && !theApp.m_bClosing) {
-            frame->close();
-            QApplication::processEvents();
-        }
-    }
-};
-const testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ProgramEnvironment);
 
 class ListWindowsTest : public testing::Test {
 protected:
