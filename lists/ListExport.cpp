@@ -9,8 +9,6 @@
 
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
-#include "lists/ListProgress.h"
-#include "lists/MessageText.h"
 #include "lists/RecordFields.h"
 #include "outside/listdb/ListDatabase.h"
 
@@ -105,7 +103,7 @@ bool FindListTable(ContactListKind kind, const std::string& folder, const std::s
     DBHANDLE catalogue = fax ? FaxListsDatabase_Open(cataloguePath.c_str(), &error)
                              : RemoveLists_DatabaseOpen(cataloguePath.c_str(), &error, "LISTNAME");
     if (!catalogue || error != 0) {
-        feedback.Notice(WithText("Error opening the '%s' database.", file), NoticeIcon::None);
+        feedback.Notice(WithName("Error opening the '%s' database.", file), NoticeIcon::None);
         EndProgramOnListFailure();
         return false;
     }
@@ -161,7 +159,7 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
     const std::string folder = WithTrailingSeparator(databaseFolder);
     ReplacementFile out(path);
     if (!out.IsOpen()) {
-        feedback.Notice(WithText("Cannot create the '%s' file.", path), NoticeIcon::Exclamation);
+        feedback.Notice(WithName("Cannot create the '%s' file.", path), NoticeIcon::Exclamation);
         return ExportResult::WriteFailed;
     }
     std::string table;
@@ -172,16 +170,16 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
     DBHANDLE contacts
         = fax ? CL_OpenPhoneBook(table.c_str(), &error) : Remove_DatabaseOpen(table.c_str(), &error, "RMV_PHONE");
     if (!contacts || error != 0) {
-        feedback.Notice(WithText("Error opening the '%s' database.", listName), NoticeIcon::None);
+        feedback.Notice(WithName("Error opening the '%s' database.", listName), NoticeIcon::None);
         return ExportResult::ListNotOpened;
     }
     auto closeContacts = [&] {
         if ((fax ? CL_ClosePhoneBook(contacts) : Database_Close(contacts, kKindRemoveList)) != kListDbOk)
-            feedback.Notice(WithText("Error closing the '%s' database.", listName), NoticeIcon::None);
+            feedback.Notice(WithName("Error closing the '%s' database.", listName), NoticeIcon::None);
     };
     int count = 0;
     if ((fax ? CL_GetRecCount(contacts, &count) : Remove_GetRecCount(contacts, &count)) != kListDbOk) {
-        feedback.Notice(WithText("Error handling the '%s' database.", listName), NoticeIcon::None);
+        feedback.Notice(WithName("Error handling the '%s' database.", listName), NoticeIcon::None);
         closeContacts();
         EndProgramOnListFailure();
         return ExportResult::Ended;
@@ -189,7 +187,7 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
 
     bool written = true;
     {
-        ListProgress progress(feedback, count);
+        FeedbackProgress progress(feedback, count);
         BusyCursor wait(feedback);
         constexpr size_t kChunk = 1 << 20;
         std::string buffer;
@@ -215,7 +213,7 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
     }
     closeContacts();
     if (!written || !out.Replace()) {
-        feedback.Notice(WithText("Cannot write the '%s' file.", path), NoticeIcon::Exclamation);
+        feedback.Notice(WithName("Cannot write the '%s' file.", path), NoticeIcon::Exclamation);
         return ExportResult::WriteFailed;
     }
     return ExportResult::Written;

@@ -2,5 +2,7 @@
 
 class CMainFrame;
 
-// Puts the list export commands into the main window.
-void RegisterListExportCommands(CMainFrame* frame);
+// The main window's list commands: Manage Fax Lists, Manage Remove Lists, Combine,
+// Subtract, Select Database Directory and the two exports. They are refused while an import
+// runs.
+void RegisterListCommands(CMainFrame* frame);

@@ -377,9 +377,9 @@ void CMainFrame::RegisterFrameCommands()
         PreviousPane, { [this] { m_mdiArea->activatePreviousSubWindow(); }, [] { return true; }, {}, {} });
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
+    RegisterListCommands(this);
     RegisterImageCommands(this);
     RegisterImportCommands(this);
-    RegisterListExportCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------
