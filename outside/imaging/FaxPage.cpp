@@ -1,0 +1,176 @@
+#include "outside/imaging/FaxPage.h"
+
+#include "outside/imaging/PixelAccess.h"
+#include "outside/imaging/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace imaging {
+namespace {
+
+struct FormSpec {
+    int xPpm;
+    int yPpm;
+    bool colour;
+};
+
+FormSpec SpecOf(FaxForm form)
+{
+    switch (form) {
+    case FaxForm::Standard:
+        return { 8031, 3858, false };
+    case FaxForm::Fine:
+        return { 8031, 7717, false };
+    case FaxForm::Colour:
+        break;
+    }
+    return { 7874, 7874, true };
+}
+
+// Resolutions this close (203 for 204 dpi, 3.85 lines/mm for 98 lpi) need no resampling.
+bool Near(int ppm, int target)
+{
+    return std::abs(ppm - target) * 100 <= target;
+}
+
+// A 1-bit page thinned by resampling keeps every stroke that covers a quarter of a dot.
+constexpr int kBilevelThreshold = 192;
+
+// Tones at or below the black point print black, at or above the white point white (paper and
+// pale tints cost nothing on the line); the tones between go to the screen.
+constexpr int kBlackPoint = 40;
+constexpr int kWhitePoint = 216;
+
+// 4 x 4 clustered dot: each cell's dot grows from its centre, which keeps runs long enough to
+// code compactly and survives the far end's printer.
+constexpr int kScreen[4][4] = { { 12, 5, 6, 13 }, { 4, 0, 1, 7 }, { 11, 3, 2, 8 }, { 15, 10, 9, 14 } };
+
+int Darkness(int grey)
+{
+    if (grey <= kBlackPoint)
+        return 255;
+    if (grey >= kWhitePoint)
+        return 0;
+    return (kWhitePoint - grey) * 255 / (kWhitePoint - kBlackPoint);
+}
+
+PageImage Screen(const std::vector<std::uint8_t>& grey, int width, int height)
+{
+    PageImage page = PageImage::Create(width, height, 1);
+    if (page.IsNull())
+        return page;
+    int darkness[256];
+    for (int g = 0; g < 256; ++g)
+        darkness[g] = Darkness(g);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = grey.data() + std::size_t(y) * std::size_t(width);
+        std::uint8_t* d = page.Row(y);
+        const int* cell = kScreen[y & 3];
+        for (int x = 0; x < width; ++x)
+            if (darkness[s[x]] * 32 > (2 * cell[x & 3] + 1) * 255)
+                d[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
+    }
+    return page;
+}
+
+// A 1-bit page with index 0 black and 1 white, as every page this layer makes.
+PageImage BlackIsZero(const PageImage& page)
+{
+    PageImage out = page.Copy();
+    const auto& p = page.Palette();
+    if (out.IsNull() || p.size() < 2 || GreyOf(p[0]) <= GreyOf(p[1]))
+        return out;
+    for (std::size_t i = 0; i < out.ByteCount(); ++i)
+        out.Bits()[i] = std::uint8_t(~out.Bits()[i]);
+    out.SetPalette(BlackWhitePalette());
+    return out;
+}
+
+// The page centred on white, width dots wide (1 or 24 bits).
+PageImage Centred(const PageImage& page, int width)
+{
+    PageImage out = PageImage::Create(width, page.Height(), page.BitsPerPixel());
+    if (out.IsNull())
+        return out;
+    const int left = (width - page.Width()) / 2;
+    for (int y = 0; y < page.Height(); ++y) {
+        const std::uint8_t* s = page.Row(y);
+        std::uint8_t* d = out.Row(y);
+        if (page.BitsPerPixel() == 24) {
+            std::memcpy(d + std::size_t(left) * 3, s, std::size_t(page.Width()) * 3);
+            continue;
+        }
+        for (int x = 0; x < page.Width(); ++x)
+            if (!(s[x >> 3] & (0x80 >> (x & 7)))) {
+                const int to = x + left;
+                d[to >> 3] &= std::uint8_t(~(0x80 >> (to & 7)));
+            }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Resampled(
+    std::vector<std::uint8_t> plane, const PageImage& page, int channels, int width, int height)
+{
+    if (width == page.Width() && height == page.Height())
+        return plane;
+    std::vector<std::uint8_t> out(std::size_t(width) * std::size_t(height) * std::size_t(channels));
+    ResamplePlane(
+        plane.data(), page.Width(), page.Height(), channels, out.data(), width, height, ScaleMethod::Bilinear);
+    return out;
+}
+
+} // namespace
+
+FaxForm NearestBilevelForm(const PageImage& page)
+{
+    const int y = page.YPixelsPerMeter();
+    if (page.XPixelsPerMeter() > 0 && y > 0)
+        return y < (SpecOf(FaxForm::Standard).yPpm + SpecOf(FaxForm::Fine).yPpm) / 2 ? FaxForm::Standard
+                                                                                     : FaxForm::Fine;
+    return page.Height() < page.Width() ? FaxForm::Standard : FaxForm::Fine;
+}
+
+PageImage ToFaxPage(const PageImage& page, FaxForm form)
+{
+    if (page.IsNull())
+        return {};
+    const FormSpec spec = SpecOf(form);
+    int sourceX = page.XPixelsPerMeter(), sourceY = page.YPixelsPerMeter();
+    if (sourceX <= 0 || sourceY <= 0) {
+        const FormSpec assumed = SpecOf(NearestBilevelForm(page));
+        sourceX = assumed.xPpm;
+        sourceY = assumed.yPpm;
+    }
+    const double scaleX = Near(sourceX, spec.xPpm) ? 1.0 : double(spec.xPpm) / sourceX;
+    const double scaleY = Near(sourceY, spec.yPpm) ? 1.0 : double(spec.yPpm) / sourceY;
+    int width = std::max(1, int(std::lround(page.Width() * scaleX)));
+    int height = std::max(1, int(std::lround(page.Height() * scaleY)));
+    if (width > kFaxPageWidth) {
+        height = std::max(1, int(std::lround(double(height) * kFaxPageWidth / width)));
+        width = kFaxPageWidth;
+    }
+    const bool resample = width != page.Width() || height != page.Height();
+    PageImage out;
+    if (spec.colour) {
+        out = page.BitsPerPixel() == 24 && !resample
+            ? page.Copy()
+            : RgbPageFromPlane(Resampled(RgbPlane(page), page, 3, width, height), width, height);
+    } else if (page.BitsPerPixel() == 1 && !resample) {
+        out = BlackIsZero(page);
+    } else {
+        const std::vector<std::uint8_t> grey = Resampled(GreyPlane(page), page, 1, width, height);
+        out = page.BitsPerPixel() == 1 ? ThresholdToBilevel(grey, width, height, kBilevelThreshold)
+                                       : Screen(grey, width, height);
+    }
+    if (!out.IsNull() && width < kFaxPageWidth)
+        out = Centred(out, kFaxPageWidth);
+    if (!out.IsNull())
+        out.SetPixelsPerMeter(spec.xPpm, spec.yPpm);
+    return out;
+}
+
+} // namespace imaging
