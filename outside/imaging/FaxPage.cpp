@@ -134,6 +134,13 @@ FaxForm NearestBilevelForm(const PageImage& page)
     return page.Height() < page.Width() ? FaxForm::Standard : FaxForm::Fine;
 }
 
+bool IsInFaxForm(const PageImage& page, FaxForm form)
+{
+    const FormSpec spec = SpecOf(form);
+    return !page.IsNull() && page.Width() == kFaxPageWidth && page.BitsPerPixel() == (spec.colour ? 24 : 1)
+        && Near(page.XPixelsPerMeter(), spec.xPpm) && Near(page.YPixelsPerMeter(), spec.yPpm);
+}
+
 PageImage ToFaxPage(const PageImage& page, FaxForm form)
 {
     if (page.IsNull())

@@ -18,6 +18,9 @@ enum class FaxForm {
 // taken as the fax form its shape suggests: wider than tall in dots is standard, else fine.
 FaxForm NearestBilevelForm(const PageImage& page);
 
+// True when the page is in the form already: its depth, 1728 dots wide, its resolution.
+bool IsInFaxForm(const PageImage& page, FaxForm form);
+
 // The page in the form: rows and columns resampled to the form's resolution (never relabelled),
 // a page wider than 1728 dots scaled down to that width keeping its proportions, a narrower one
 // centred on white. A grey or colour page goes to black and white legibly: light tones become

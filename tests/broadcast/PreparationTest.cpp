@@ -13,6 +13,7 @@
 #include "shell/SettingsStore.h"
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
+#include "tests/support/FaxPageTable.h"
 
 namespace {
 
@@ -295,4 +296,52 @@ TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
     for (const auto& e : std::filesystem::directory_iterator(folder + "/Broadcasts"))
         left.push_back(e.path().string());
     EXPECT_THAT(left, testing::IsEmpty());
+}
+
+// Every page reaches the receiver at its physical size, in both modes: the page files the
+// preparation writes and what the simulated line's receiver prints from them.
+TEST_F(PreparationTest, PagesKeepTheirTrueSizeInBothModesAndOnTheLine)
+{
+    const std::vector<SourcePage> table = SourcePageTable();
+    OpenPorts(1);
+    for (int format : { kFaxFormatStandard, kFaxFormatFine }) {
+        SCOPED_TRACE(format == kFaxFormatFine ? "fine" : "standard");
+        PreparationInput in = ListInput({});
+        in.typedNumber = "5550100";
+        in.pages.faxFormat = format;
+        in.documents.clear();
+        for (const SourcePage& source : table) {
+            DocumentPages doc;
+            doc.pages = 1;
+            doc.path = folder + "/" + source.name + ".tif";
+            doc.current = &source.page;
+            in.documents.push_back(doc);
+        }
+        ASSERT_EQ(Prepare(in), 1);
+        CBroadcast* b = g_pSetupBroadcast;
+        const std::string docPages = b->m_szDocPagesTif;
+        const std::string report = TiffInfoReport(docPages);
+        EXPECT_EQ(report.find("rror"), std::string::npos) << report;
+        EXPECT_NE(report.find(format == kFaxFormatFine ? "Resolution: 204, 196 pixels/inch"
+                                                       : "Resolution: 204, 98 pixels/inch"),
+            std::string::npos)
+            << report;
+        ASSERT_EQ(imaging::TiffGetPageCount(docPages), int(table.size()));
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(docPages, int(i)), table[i].heightInches))
+                << table[i].name;
+
+        b->RefreshPorts();
+        Queue();
+        ASSERT_TRUE(RunToEnd());
+        std::vector<std::string> received;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/SimulatedFaxes"))
+            if (entry.path().extension() == ".tif")
+                received.push_back(entry.path().string());
+        ASSERT_EQ(received.size(), 1u);
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(received[0], int(i)), table[i].heightInches))
+                << table[i].name;
+        std::filesystem::remove(received[0]);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -133,7 +134,7 @@ double BlackShare(const imaging::PageImage& page)
                                              << " dpi, " << page.BitsPerPixel() << " bits";
     const double height = double(page.Height()) / yDpi;
     int left = page.Width(), right = -1, top = page.Height(), bottom = -1;
-    for (int y = 0; y < page.Height(); ++y)
+    for (int y = yDpi / 2; y < page.Height(); ++y) // below any header band
         for (int x = 0; x < page.Width(); ++x)
             if (imaging::GreyOf(page.PixelColor(x, y)) < 128) {
                 left = std::min(left, x);
@@ -149,4 +150,16 @@ double BlackShare(const imaging::PageImage& page)
     return result << page.Width() << "x" << page.Height() << " at " << xDpi << "x" << yDpi << " dpi: " << height
                   << " in high (source " << sourceHeightInches << "), ring " << ringWidth << " x " << ringHeight
                   << " in";
+}
+
+std::string TiffInfoReport(const std::string& path)
+{
+    std::string report;
+    if (FILE* pipe = ::popen(("tiffinfo '" + path + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            report.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return report;
 }

@@ -35,5 +35,9 @@ imaging::PageImage MakePaleBackgroundPage();
 double BlackShare(const imaging::PageImage& page, double left, double top, double width, double height);
 double BlackShare(const imaging::PageImage& page);
 
-// 1728 dots at 204 x 98 or 204 x 196, within 1 % of the source's height, the ring round within 2 %.
+// 1728 dots at 204 x 98 or 204 x 196, within 1 % of the source's height, the ring (measured
+// below the top half inch, where a header band may be) round within 2 %.
 ::testing::AssertionResult IsTrueSizeFaxPage(const imaging::PageImage& page, double sourceHeightInches);
+
+// What tiffinfo prints about the file, its errors included.
+std::string TiffInfoReport(const std::string& path);

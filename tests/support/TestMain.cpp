@@ -10,8 +10,8 @@
 #include "tests/support/TestEnv.h"
 
 #ifdef SENDWELL_TEST_WIDGETS
-#include <QApplication>
 #include "shell/ui/MessageBox.h"
+#include <QApplication>
 #else
 #include <QCoreApplication>
 #endif
@@ -20,7 +20,10 @@ namespace {
 std::string g_tempRoot;
 }
 
-const std::string& TestTempRoot() { return g_tempRoot; }
+const std::string& TestTempRoot()
+{
+    return g_tempRoot;
+}
 
 int main(int argc, char** argv)
 {
