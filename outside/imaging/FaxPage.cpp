@@ -4,6 +4,7 @@
 #include "outside/imaging/Scale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,28 @@ constexpr int kBilevelThreshold = 192;
 constexpr int kBlackPoint = 40;
 constexpr int kWhitePoint = 216;
 
-// 4 x 4 clustered dot: each cell's dot grows from its centre, which keeps runs long enough to
-// code compactly and survives the far end's printer.
-constexpr int kScreen[4][4] = { { 12, 5, 6, 13 }, { 4, 0, 1, 7 }, { 11, 3, 2, 8 }, { 15, 10, 9, 14 } };
+// Clustered dot, 8 x 8 dots a cell: each cell's dot grows from its centre. Few, long runs code
+// compactly (half the data of a 4 x 4 cell, a fraction of error diffusion) and survive the far
+// end's printer.
+constexpr int kCell = 8;
+using ScreenCell = std::array<int, kCell * kCell>;
+
+// Each dot's rank: the order in which the growing dot covers it, nearest the centre first.
+ScreenCell MakeScreenCell()
+{
+    std::array<std::pair<double, int>, kCell * kCell> order {};
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x) {
+            const double dx = x + 0.5 - kCell / 2.0, dy = y + 0.5 - kCell / 2.0;
+            // The angle parts ties, so the dot grows round and the same way in every cell.
+            order[std::size_t(y * kCell + x)] = { dx * dx + dy * dy + 1e-3 * std::atan2(dy, dx), y * kCell + x };
+        }
+    std::sort(order.begin(), order.end());
+    ScreenCell rank {};
+    for (int i = 0; i < kCell * kCell; ++i)
+        rank[std::size_t(order[std::size_t(i)].second)] = i;
+    return rank;
+}
 
 int Darkness(int grey)
 {
@@ -62,15 +82,17 @@ PageImage Screen(const std::vector<std::uint8_t>& grey, int width, int height)
     PageImage page = PageImage::Create(width, height, 1);
     if (page.IsNull())
         return page;
+    static const ScreenCell screen = MakeScreenCell();
     int darkness[256];
     for (int g = 0; g < 256; ++g)
         darkness[g] = Darkness(g);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* s = grey.data() + std::size_t(y) * std::size_t(width);
         std::uint8_t* d = page.Row(y);
-        const int* cell = kScreen[y & 3];
+        const int* cell = screen.data() + (y % kCell) * kCell;
+        // Black where the tone's share of the cell reaches past the dot's rank.
         for (int x = 0; x < width; ++x)
-            if (darkness[s[x]] * 32 > (2 * cell[x & 3] + 1) * 255)
+            if (darkness[s[x]] * 2 * kCell * kCell > (2 * cell[x % kCell] + 1) * 255)
                 d[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
     }
     return page;

@@ -1,5 +1,7 @@
 #include "tests/support/FaxPageTable.h"
 
+#include "outside/imaging/TiffFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +75,15 @@ std::vector<SourcePage> SourcePageTable()
     DrawRing(colour, 200, 200, imaging::MakeRgb(20, 30, 90));
     table.push_back({ "colour at 200x200", std::move(colour), 11.0 });
     return table;
+}
+
+bool WriteSourcePages(const std::string& path, const std::vector<SourcePage>& pages)
+{
+    for (const SourcePage& source : pages)
+        if (!imaging::TiffAppendPage(path, source.page,
+                source.page.BitsPerPixel() == 1 ? imaging::TiffCompression::Group4 : imaging::TiffCompression::Lzw))
+            return false;
+    return true;
 }
 
 ColourTestPage MakeColourTestPage()

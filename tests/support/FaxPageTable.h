@@ -17,6 +17,8 @@ struct SourcePage {
 
 // 300x300 A4, 200x200 letter, 204x98, 204x196, 1700 wide, no resolution tag, colour.
 std::vector<SourcePage> SourcePageTable();
+// The pages as one multi-page TIFF (bilevel pages Group 4, the colour page LZW).
+bool WriteSourcePages(const std::string& path, const std::vector<SourcePage>& pages);
 
 // A 24-bit page at 200 dpi: a pale background with a black box on a mid-tone blue area and dark
 // text strokes on a mid-tone orange area (areas as below, in dots).
