@@ -68,6 +68,35 @@ ScreenCell MakeScreenCell()
     return rank;
 }
 
+// Dark content (text, rules, solid shapes) and the dots of the screen within this many dots of it,
+// which are left white: text on a tinted area keeps a clear outline instead of touching the dots.
+constexpr int kSolidGrey = kBlackPoint + 24;
+constexpr int kOutline = 2;
+
+// 1 where a dot lies within kOutline dots (across and down) of dark content.
+std::vector<std::uint8_t> NearDarkContent(const std::vector<std::uint8_t>& grey, int width, int height)
+{
+    std::vector<std::uint8_t> across(grey.size()), near(grey.size());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = grey.data() + std::size_t(y) * std::size_t(width);
+        std::uint8_t* d = across.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0, last = -kOutline - 1; x < width + kOutline; ++x) {
+            if (x < width && s[x] <= kSolidGrey)
+                last = x;
+            if (x - kOutline >= 0 && x - last <= 2 * kOutline)
+                d[x - kOutline] = 1;
+        }
+    }
+    for (int x = 0; x < width; ++x)
+        for (int y = 0, last = -kOutline - 1; y < height + kOutline; ++y) {
+            if (y < height && across[std::size_t(y) * std::size_t(width) + std::size_t(x)])
+                last = y;
+            if (y - kOutline >= 0 && y - last <= 2 * kOutline)
+                near[std::size_t(y - kOutline) * std::size_t(width) + std::size_t(x)] = 1;
+        }
+    return near;
+}
+
 int Darkness(int grey)
 {
     if (grey <= kBlackPoint)
@@ -86,13 +115,18 @@ PageImage Screen(const std::vector<std::uint8_t>& grey, int width, int height)
     int darkness[256];
     for (int g = 0; g < 256; ++g)
         darkness[g] = Darkness(g);
+    const std::vector<std::uint8_t> near = NearDarkContent(grey, width, height);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* s = grey.data() + std::size_t(y) * std::size_t(width);
+        const std::size_t row = std::size_t(y) * std::size_t(width);
+        const std::uint8_t* s = grey.data() + row;
         std::uint8_t* d = page.Row(y);
         const int* cell = screen.data() + (y % kCell) * kCell;
-        // Black where the tone's share of the cell reaches past the dot's rank.
+        // Dark content is black; elsewhere black where the tone's share of the cell reaches
+        // past the dot's rank, except in the outline of dark content.
         for (int x = 0; x < width; ++x)
-            if (darkness[s[x]] * 2 * kCell * kCell > (2 * cell[x % kCell] + 1) * 255)
+            if (s[x] <= kSolidGrey
+                || (!near[row + std::size_t(x)]
+                    && darkness[s[x]] * 2 * kCell * kCell > (2 * cell[x % kCell] + 1) * 255))
                 d[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
     }
     return page;

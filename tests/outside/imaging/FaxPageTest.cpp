@@ -1,9 +1,12 @@
 // Pages brought to a fax form keep their physical size, and colour stays legible in black and white.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "outside/imaging/FaxPage.h"
+#include "outside/imaging/ImageFile.h"
+#include "outside/imaging/TiffFormat.h"
 #include "tests/support/FaxPageTable.h"
 
 namespace {
@@ -75,20 +78,53 @@ TEST(FaxPage, ColourGoesToBlackAndWhiteLegibly)
             colour.box.y - colour.blueArea.y };
         const double blue = share(band, 0.05);
         const double orange = share({ colour.orangeArea.x, colour.orangeArea.y, colour.orangeArea.width, 80 }, 0.05);
-        const double strokes = share(colour.strokes, 0.05);
+        // One stroke, inside its edges.
+        const double stroke = share({ colour.strokes.x + 120, colour.strokes.y, 4, colour.strokes.height }, 0.005);
         RecordProperty(form == imaging::FaxForm::Fine ? "fine" : "standard",
-            "box " + std::to_string(box) + " blue " + std::to_string(blue) + " strokes " + std::to_string(strokes)
+            "box " + std::to_string(box) + " blue " + std::to_string(blue) + " stroke " + std::to_string(stroke)
                 + " orange " + std::to_string(orange));
         EXPECT_GT(box, 0.95);
         EXPECT_GT(blue, 0.2);
         EXPECT_LT(blue, 0.75) << "the box must stand out of its area";
         EXPECT_GT(box - blue, 0.3);
         EXPECT_LT(orange, 0.6);
-        EXPECT_GT(strokes - orange, 0.15) << "strokes " << strokes << " on orange " << orange;
+        EXPECT_GT(stroke, 0.95) << "a stroke on orange " << orange;
         EXPECT_EQ(BlackShare(out, 0, 4, 8, 6), 0.0) << "white paper stays white";
     }
     for (imaging::FaxForm form : { imaging::FaxForm::Standard, imaging::FaxForm::Fine })
         EXPECT_LT(BlackShare(imaging::ToFaxPage(MakePaleBackgroundPage(), form)), 0.02);
+}
+
+} // namespace
+
+namespace {
+
+// The page the program opens on first start: its text within the margins, and on a black and
+// white fax its panels' text still set apart from their dotted panels.
+TEST(FaxPage, ShippedSamplePageKeepsToItsMarginsAndReadsOnAFax)
+{
+    const std::string path
+        = std::string(std::getenv("SENDWELL_SOURCE_DIR")) + "/resources/shell/program/color broadcast sample.jpg";
+    const imaging::PageImage sample = imaging::LoadImagePage(path);
+    ASSERT_EQ(sample.Width(), 1700);
+    ASSERT_EQ(sample.Height(), 2200);
+    ASSERT_EQ(sample.XDpi(), 200);
+    int darkInMargin = 0; // right of 7.6 inches, between the top and bottom bands
+    for (int y = 80; y < 2120; ++y)
+        for (int x = 1520; x < 1700; ++x)
+            darkInMargin += imaging::GreyOf(sample.PixelColor(x, y)) < 160;
+    EXPECT_EQ(darkInMargin, 0);
+    for (imaging::FaxForm form : { imaging::FaxForm::Standard, imaging::FaxForm::Fine }) {
+        const imaging::PageImage fax = imaging::ToFaxPage(sample, form);
+        ASSERT_EQ(fax.Width(), 1728);
+        std::vector<std::uint8_t> coded;
+        ASSERT_TRUE(imaging::EncodeGroup4(fax, coded));
+        const std::string name = form == imaging::FaxForm::Fine ? "sample fine" : "sample standard";
+        RecordProperty(
+            name, "black " + std::to_string(BlackShare(fax)) + ", Group 4 bytes " + std::to_string(coded.size()));
+        EXPECT_LT(BlackShare(fax), 0.2) << name;
+        EXPECT_EQ(BlackShare(fax, 0.2, 7.6, 8.0, 0.3), 0.0) << name << ": the paper below the text is white";
+    }
 }
 
 } // namespace
