@@ -4,10 +4,8 @@
 #include <QFile>
 
 #include <list>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <vector>
 
 #include "outside/imaging/FaxPage.h"
 #include "outside/imaging/QImageBridge.h"

@@ -9,6 +9,8 @@
 #include "broadcast/DialString.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/ProtectedSettings.h"
+#include "outside/imaging/ImageFile.h"
+#include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/TiffFormat.h"
 #include "shell/SettingsStore.h"
 #include "tests/broadcast/PrepTestSupport.h"
@@ -344,4 +346,35 @@ TEST_F(PreparationTest, PagesKeepTheirTrueSizeInBothModesAndOnTheLine)
                 << table[i].name;
         std::filesystem::remove(received[0]);
     }
+}
+
+// Colour broadcasts: pages go as 1728-dot JPEG pages at 200 x 200 dpi at their physical size;
+// a JPEG file already in that form goes as a byte copy.
+TEST_F(PreparationTest, ColourPagesAreResampledAndAJpegInFormIsCopied)
+{
+    imaging::PageImage a4 = imaging::PageImage::Create(2480, 3508, 24);
+    a4.SetDpi(300, 300);
+    imaging::PageImage inForm = imaging::PageImage::Create(1728, 2200, 24);
+    inForm.SetDpi(200, 200);
+    const std::string jpeg = folder + "/in-form.jpg";
+    ASSERT_TRUE(imaging::SaveJpeg(jpeg, inForm, 80));
+    imaging::PageImage fromFile = imaging::LoadImagePage(jpeg);
+    PreparationInput in = ListInput({});
+    in.typedNumber = "5550100";
+    in.pages.faxFormat = kFaxFormatColour;
+    in.documents.clear();
+    for (const imaging::PageImage* page : { &a4, &fromFile }) {
+        DocumentPages doc;
+        doc.pages = 1;
+        doc.path = page == &fromFile ? jpeg : folder + "/a4.tif";
+        doc.current = page;
+        in.documents.push_back(doc);
+    }
+    ASSERT_EQ(Prepare(in), 1);
+    const imaging::PageImage first = imaging::LoadImagePage(ColourPagePath(g_pSetupBroadcast->m_strFolder, 1));
+    EXPECT_EQ(first.Width(), 1728);
+    EXPECT_EQ(first.XDpi(), 200);
+    EXPECT_EQ(first.YDpi(), 200);
+    EXPECT_NEAR(first.Height() / 200.0, 3508 / 300.0, 0.01 * 3508 / 300.0);
+    EXPECT_EQ(ReadFile(ColourPagePath(g_pSetupBroadcast->m_strFolder, 2)), ReadFile(jpeg));
 }

@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <QImage>
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
