@@ -36,12 +36,10 @@ public:
     static QByteArray Key(const char* path, const struct stat& info, int pageInFile)
     {
         QByteArray key = QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino))
-            + ':' + QByteArray::number(qlonglong(info.st_size)) + ':'
-            + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
-            + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + ':'
-            + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) + '.'
-            + QByteArray::number(qlonglong(info.st_ctim.tv_nsec)) + ':' + QByteArray::number(pageInFile) + ':'
-            + QByteArray(path);
+            + ':' + QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec))
+            + '.' + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + ':'
+            + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec))
+            + ':' + QByteArray::number(pageInFile) + ':' + QByteArray(path);
         if (info.st_size <= kHashedFileLimit) {
             QFile file(QString::fromUtf8(path));
             if (!file.open(QIODevice::ReadOnly))
