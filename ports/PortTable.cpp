@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "outside/faxline/Calyx.h"
+#include "outside/faxline/LineSettings.h"
 #include "outside/faxline/PortProbe.h"
 #include "outside/platform/IniFile.h"
 #include "ports/ModemModelFile.h"
@@ -125,7 +126,12 @@ bool OpenAutoChannel(CBroadcastApp& app, const std::string& name, const OpenSett
 // true when it took a slot.
 bool OpenAutoComPort(CBroadcastApp& app, const std::string& name, const OpenSettings& settings, int& cursor)
 {
-    if (ProbePort(name) != PortProbe::Available) {
+    const PortProbe probe = ProbePort(name);
+    if (probe == PortProbe::NoPermission) {
+        app.ReportPortStatus(-1, name + ": " + NoPermissionText(MapPortName(name).device));
+        return false;
+    }
+    if (probe != PortProbe::Available) {
         app.ReportPortStatus(-1, name + ": The specified port is used by another application or doesn't exist.");
         return false;
     }

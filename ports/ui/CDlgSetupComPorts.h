@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <string>
@@ -56,7 +57,12 @@ public:
     void reject() override;
 
 private:
-    void FillPortList();
+    // The rows of COM1 to the maximum; keptModes: open modes chosen in the dialog so far.
+    void FillPortList(const QHash<QString, QString>& keptModes = {});
+    // The lines a port may lead to: the simulated line and the serial devices found now.
+    void FillDeviceChoices();
+    void UpdateDeviceChoice();
+    void ChooseDevice(int index);
     void FillModelList();
     void LoadModelStrings();
     void LoadSettings();

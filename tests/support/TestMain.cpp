@@ -10,8 +10,8 @@
 #include "tests/support/TestEnv.h"
 
 #ifdef SENDWELL_TEST_WIDGETS
-#include <QApplication>
 #include "shell/ui/MessageBox.h"
+#include <QApplication>
 #else
 #include <QCoreApplication>
 #endif
@@ -20,7 +20,10 @@ namespace {
 std::string g_tempRoot;
 }
 
-const std::string& TestTempRoot() { return g_tempRoot; }
+const std::string& TestTempRoot()
+{
+    return g_tempRoot;
+}
 
 int main(int argc, char** argv)
 {
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TZ", "UTC", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The fax layer looks for serial devices here, never among the machine's own.
+    ::setenv("SENDWELL_SERIAL_ROOT", (base + "/serial-root").c_str(), 1);
     ::setenv("SENDWELL_PROGRAM_DATA_DIR", SENDWELL_TEST_PROGRAM_DATA_DIR, 0);
     ::setenv("SENDWELL_SOURCE_DIR", SENDWELL_TEST_SOURCE_DIR, 0);
 
