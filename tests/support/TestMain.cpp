@@ -10,8 +10,8 @@
 #include "tests/support/TestEnv.h"
 
 #ifdef SENDWELL_TEST_WIDGETS
-#include "shell/ui/MessageBox.h"
 #include <QApplication>
+#include "shell/ui/MessageBox.h"
 #else
 #include <QCoreApplication>
 #endif
@@ -20,10 +20,7 @@ namespace {
 std::string g_tempRoot;
 }
 
-const std::string& TestTempRoot()
-{
-    return g_tempRoot;
-}
+const std::string& TestTempRoot() { return g_tempRoot; }
 
 int main(int argc, char** argv)
 {
