@@ -321,17 +321,26 @@ void CBroadcastApp::CloseAutoOpenedPorts()
 {
     for (int s = 0; s < kPortTableSize; ++s) {
         std::lock_guard lock(m_PortTableLock);
-        if (!m_pPorts[s] || !m_bAutoOpened[s])
-            continue;
-        if (CalyxClosePort(m_pPorts[s]) == 0) {
-            --m_nOpenPorts;
-            m_bAutoOpened[s] = false;
-            m_pPorts[s] = nullptr;
-            ReportPortStatus(s, "Port closed.");
-        } else {
-            ReportPortStatus(s, "Port failed to close.");
-        }
+        if (m_pPorts[s] && m_bAutoOpened[s])
+            ClosePortSlot(s);
     }
+}
+
+bool CBroadcastApp::ClosePortSlot(int slot)
+{
+    std::lock_guard lock(m_PortTableLock);
+    if (slot < 0 || slot >= kPortTableSize || !m_pPorts[slot])
+        return true;
+    // A port the layer has closed already (it is still listed for closing) only leaves its slot.
+    if (IsPortOpen(m_pPorts[slot]) != 0 && CalyxClosePort(m_pPorts[slot]) != 0) {
+        ReportPortStatus(slot, "Port failed to close.");
+        return false;
+    }
+    --m_nOpenPorts;
+    m_bAutoOpened[slot] = false;
+    m_pPorts[slot] = nullptr;
+    ReportPortStatus(slot, "Port closed.");
+    return true;
 }
 
 void CBroadcastApp::LoadPortSchedule()
