@@ -22,6 +22,7 @@
 #include "imaging/ui/ImageDocuments.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
+#include "ports/ui/PortCommands.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/DocumentPaths.h"
@@ -375,6 +376,7 @@ void CMainFrame::RegisterFrameCommands()
         PreviousPane, { [this] { m_mdiArea->activatePreviousSubWindow(); }, [] { return true; }, {}, {} });
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
+    RegisterPortCommands(this);
     RegisterImageCommands(this);
 }
 
