@@ -24,11 +24,11 @@
 #include <QToolBar>
 #include <QUrl>
 #include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
@@ -106,8 +106,9 @@ void WriteFaxPage(const std::string& path)
 {
     BilevelTiffLayout layout;
     layout.height = 16;
-    ASSERT_TRUE(WriteBilevelTiff(
-        path, layout, [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
+    ASSERT_TRUE(WriteBilevelTiff(path, layout, [](int, int, std::vector<unsigned char>& row) {
+        std::fill(row.begin(), row.end(), 0x0F);
+    }));
 }
 
 // A broadcast to the given numbers, queued and current as the setup dialog leaves it.
