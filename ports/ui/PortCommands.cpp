@@ -1,6 +1,7 @@
 #include "ports/ui/PortCommands.h"
 
 #include "ports/ui/CDlgAbortFax.h"
+#include "ports/ui/CDlgBoardChannels.h"
 #include "ports/ui/CDlgClosePort.h"
 #include "ports/ui/CDlgEnablePort.h"
 #include "ports/ui/CDlgPortScheduling.h"
@@ -13,6 +14,23 @@ void RegisterPortCommands(CMainFrame* frame)
     using namespace cmd;
     frame->SetCommandHandler(
         OpenComPort, { [] { theApp.OnOpenComPort(); }, [] { return theApp.IsOpenComPortEnabled(); }, {}, {} });
+    // No board exists on this system, so these stay disabled in the program.
+    struct BoardCommand {
+        int id;
+        BoardKind kind;
+        bool (CBroadcastApp::*enabled)();
+    };
+    for (const BoardCommand board :
+        { BoardCommand { OpenBrooktrout, BoardKind::Brooktrout, &CBroadcastApp::IsOpenBrooktroutEnabled },
+            BoardCommand { OpenGammaLink, BoardKind::GammaLink, &CBroadcastApp::IsOpenGammaLinkEnabled },
+            BoardCommand { OpenDialogic, BoardKind::Dialogic, &CBroadcastApp::IsOpenDialogicEnabled },
+            BoardCommand { OpenNms, BoardKind::Nms, &CBroadcastApp::IsOpenNmsEnabled } })
+        frame->SetCommandHandler(board.id,
+            { [frame, kind = board.kind] {
+                 CDlgBoardChannels dialog(kind, frame);
+                 dialog.exec();
+             },
+                [enabled = board.enabled] { return (theApp.*enabled)(); }, {}, {} });
     // Close, Abort, Disable and Port scheduling follow the main window's own rules.
     frame->SetCommandHandler(ClosePort,
         { [frame] {
