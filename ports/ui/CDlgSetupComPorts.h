@@ -42,8 +42,9 @@ QString ClassListText(const std::string& classList);
 
 } // namespace comports
 
-// Setup COM Ports: the COM ports present, their open mode, the modem model and its strings,
-// speaker, dialling, header and log options; tests a modem and opens the chosen ports.
+// Setup COM Ports: the COM ports present with the line each leads to (a serial device or the
+// simulated line, which the operator may change), their open mode, the modem model and its
+// strings, speaker, dialling, header and log options; tests a modem and opens the chosen ports.
 class CDlgSetupComPorts : public CDlgCentered {
     Q_OBJECT
 public:

@@ -228,4 +228,21 @@ TEST(PortSchedulingDialogTest, AsksFirstRefusesAnHourOf24AndWritesTheNightWindow
     EXPECT_EQ(theApp.m_PortSchedule[4], 6);
 }
 
+TEST(PortSchedulingDialogTest, ARefusedFieldOfAWholeDayGroupIsEnabledToBeMended)
+{
+    PortsFixture env("", "[Port Scheduling]\nWholeWeekends=1\nWeekendsToMinute=75\n");
+    MessageBox::TakeShownTexts();
+    CDlgPortScheduling dialog;
+    dialog.show();
+    auto* minute = dialog.findChild<QSpinBox*>("weekendsToMinuteSpinBox");
+    ASSERT_NE(minute, nullptr);
+    EXPECT_FALSE(minute->isEnabled());
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "You must be enter integer value between 0 and 59." });
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(minute->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), minute);
+    EXPECT_EQ(ini::ReadInt(env.line.iniFile, "Port Scheduling", "WeekendsToMinute", -1), 75) << "nothing written";
+}
+
 } // namespace

@@ -773,6 +773,7 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     WriteIniInt("Simulator", "DialSeconds", 60);
     CBroadcast* b = StartBroadcast({ "5550111" }, std::time(nullptr) - 1);
     QTRY_VERIFY_WITH_TIMEOUT(b->IsBusy(), 10000);
+    EXPECT_FALSE(enabled(cmd::PortScheduling)) << "not while a broadcast is current";
     const int sending = theApp.FindPortSlot(b->m_pRecipients[0].pPort);
     ASSERT_GE(sending, 0);
     TCCommPure* port = theApp.m_pPorts[sending];
