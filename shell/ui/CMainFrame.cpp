@@ -20,6 +20,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
+#include "lists/ui/ListCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "ports/ui/PortCommands.h"
@@ -36,6 +37,7 @@
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/ImageCommands.h"
+#include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
 
 bool g_bDroppingFile = false;
@@ -378,6 +380,8 @@ void CMainFrame::RegisterFrameCommands()
     RegisterBroadcastCommands(this);
     RegisterPortCommands(this);
     RegisterImageCommands(this);
+    RegisterImportCommands(this);
+    RegisterListExportCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------
@@ -517,7 +521,8 @@ void CMainFrame::StopEmailTimer()
 
 void CMainFrame::OnEmailTimer()
 {
-    if (g_pCurrentBroadcast.load() || g_bEmailBusy || !m_emailPoll)
+    // An import writes the lists an e-mail request would read and update.
+    if (g_pCurrentBroadcast.load() || g_bEmailBusy || theApp.m_bImportRunning || !m_emailPoll)
         return;
     g_bEmailBusy = true;
     m_emailPoll();
