@@ -202,6 +202,14 @@ TEST(SerialDevicesTest, FoundDevicesTakeTheFreeNumbersInAStableOrder)
     }
     EXPECT_EQ(ProbePort("COM4"), PortProbe::Available);
     EXPECT_EQ(ProbePort("COM8"), PortProbe::Absent);
+
+    // A found device another program holds is in use, and keeps its number.
+    const int holder = ::open(modemB.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(ProbePort("COM4"), PortProbe::Busy);
+    EXPECT_EQ(DeviceOf("COM4"), modemB);
+    ::close(holder);
 }
 
 TEST(SerialDevicesTest, AnExplicitMappingWins)
