@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "outside/faxline/Calyx.h"
@@ -260,36 +259,6 @@ TEST(SerialDevicesTest, AnUnpluggedDeviceKeepsItsNumber)
     EXPECT_EQ(ini::ReadString(env.iniFile, "Found Port Devices", "COM1", ""), modemA);
 }
 
-// The probe of a device this user may not open, in a child process (root opens anything:
-// the child gives its rights up first). What it saw comes back through a pipe.
-std::pair<PortProbe, std::string> ProbeAsOtherUser(const char* port, uid_t uid, gid_t gid)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return { PortProbe::Busy, "no pipe" };
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            ::_exit(3);
-        const PortProbe probe = ProbePort(port);
-        const std::string text = std::to_string(static_cast<int>(probe)) + " " + NoPermissionText(DeviceOf(port));
-        const ssize_t written = ::write(pipeFds[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty())
-        return { PortProbe::Busy, "child failed" };
-    return { static_cast<PortProbe>(std::stoi(text)), text.substr(text.find(' ') + 1) };
-}
-
 TEST(SerialDevicesTest, ADeviceWithoutPermissionSaysWhichGroupToJoin)
 {
     FaxlineFixture env("", "");
@@ -304,9 +273,13 @@ TEST(SerialDevicesTest, ADeviceWithoutPermissionSaysWhichGroupToJoin)
         ASSERT_EQ(::chmod(pty.c_str(), 0600), 0);
         // The other user reaches the test's folders (made for this user only) but not the device.
         ASSERT_EQ(::chmod(TestTempRoot().c_str(), 0755), 0);
-        const auto [probe, text] = ProbeAsOtherUser("COM1", 65534, 65534);
-        EXPECT_EQ(probe, PortProbe::NoPermission) << text;
-        EXPECT_EQ(text,
+        // The child probes as "nobody", who may not open the device.
+        const auto seen = RunAsUser(65534, 65534, [] {
+            return std::to_string(static_cast<int>(ProbePort("COM1"))) + " " + NoPermissionText(DeviceOf("COM1"));
+        });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(static_cast<PortProbe>(std::stoi(*seen)), PortProbe::NoPermission) << *seen;
+        EXPECT_EQ(seen->substr(seen->find(' ') + 1),
             "No permission to open " + modem
                 + ": add the user nobody to the group \"dialout\" (sudo adduser nobody dialout), then log in again.");
     } else {
