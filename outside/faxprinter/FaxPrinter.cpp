@@ -30,8 +30,8 @@ std::string LowerExtension(const std::string& path)
     if (dot == std::string::npos)
         return {};
     std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return extension;
 }
 
@@ -60,13 +60,14 @@ bool RunTool(const QString& program, const QStringList& arguments, int timeLimit
 
 // LibreOffice makes the PDF; its private profile keeps a running LibreOffice of the user's
 // out of the job (it would take the job over) and two jobs from each other.
-bool OfficeToPdf(const fs::path& document, const fs::path& folder, int timeLimitSeconds, fs::path* pdf, std::string* why)
+bool OfficeToPdf(
+    const fs::path& document, const fs::path& folder, int timeLimitSeconds, fs::path* pdf, std::string* why)
 {
     const QString profile = QString::fromStdString("file://" + (folder / "profile").string());
     if (!RunTool(QStringLiteral("soffice"),
-            { QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                QStringLiteral("--outdir"), QString::fromStdString(folder.string()),
+            { QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"),
+                QStringLiteral("pdf"), QStringLiteral("--outdir"), QString::fromStdString(folder.string()),
                 QString::fromStdString(document.string()) },
             timeLimitSeconds, why))
         return false;
@@ -81,8 +82,8 @@ bool OfficeToPdf(const fs::path& document, const fs::path& folder, int timeLimit
 // Ghostscript renders every page at the mode's resolution onto a page 1728 dots wide,
 // scaled to fit and turned when it is landscape. -dSAFER keeps the document's code away
 // from the files.
-bool RenderPages(const fs::path& pdf, const fs::path& folder, const FaxPageMode& mode, int timeLimitSeconds,
-    std::string* why)
+bool RenderPages(
+    const fs::path& pdf, const fs::path& folder, const FaxPageMode& mode, int timeLimitSeconds, std::string* why)
 {
     const double widthPoints = kFaxDots * 72.0 / mode.xDpi;
     const QString output = QString::fromStdString((folder / (mode.colour ? "page%03d.jpg" : "pages.tif")).string());
@@ -168,7 +169,8 @@ bool PrintToFaxPages(const std::string& document, int faxConverting, const FaxPr
     fs::copy_file(document, copy, error);
     const FaxPageMode mode = FaxPageModeOf(faxConverting);
     fs::path pdf = copy;
-    bool printed = !error && (kind == PrintableKind::Pdf || OfficeToPdf(copy, folder, settings.timeLimitSeconds, &pdf, why))
+    bool printed = !error
+        && (kind == PrintableKind::Pdf || OfficeToPdf(copy, folder, settings.timeLimitSeconds, &pdf, why))
         && RenderPages(pdf, folder, mode, settings.timeLimitSeconds, why)
         && WriteGroupFile(folder, mode.colour, &job->groupFile, why);
     if (error)

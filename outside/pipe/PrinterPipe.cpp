@@ -73,7 +73,7 @@ bool SendPrinterReport(const std::string& socketPath, const PrinterReport& repor
 
 std::string PrinterPipePath(const std::string& runtimeFolder, const std::string& pipeName)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(runtimeFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
         || (st.st_mode & 077) != 0)
         return {};

@@ -48,7 +48,7 @@ QString PrintErrorText(const QString& path)
     if (dot < 0)
         return QStringLiteral("Error printing document.\nPossible error:\n The document is corrupted.");
     const QString tool = PrintableKindOf(path.toStdString()) == PrintableKind::Pdf ? QStringLiteral("Ghostscript")
-                                                                                 : QStringLiteral("LibreOffice");
+                                                                                   : QStringLiteral("LibreOffice");
     return QStringLiteral("Error printing document.\nPossible errors:\n 1. The document is corrupted.\n 2. Please "
                           "check if %1 is properly installed.")
         .arg(tool);
@@ -86,7 +86,8 @@ void JobEnded(const QString& document, bool printed, const FaxPrinterJob& job, c
         ini::WriteString(theApp.m_szGroupIniFile, kGroupSection, "Group File", job.groupFile);
         if (SendPrinterReport(g_link.socketPath, { kReportJobDone, job.groupFile }))
             return;
-        theApp.ReportPortStatus(-1, ("The fax printer's report of " + document.toStdString() + " was not received.").c_str());
+        theApp.ReportPortStatus(
+            -1, ("The fax printer's report of " + document.toStdString() + " was not received.").c_str());
     } else {
         theApp.ReportPortStatus(-1, ("Printing " + document.toStdString() + " failed: " + why).c_str());
     }
@@ -111,8 +112,8 @@ void PrintNext()
         FaxPrinterJob job;
         std::string why;
         const bool printed = PrintToFaxPages(document.toStdString(), mode, settings, &job, &why);
-        QMetaObject::invokeMethod(qApp, [document, printed, job, why] { JobEnded(document, printed, job, why); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [document, printed, job, why] { JobEnded(document, printed, job, why); }, Qt::QueuedConnection);
     }).detach();
 }
 

@@ -39,11 +39,12 @@ std::string Folder(const std::string& name)
 std::string TwoPagePdf()
 {
     const std::string folder = Folder("pdf");
-    std::ofstream(folder + "/two.ps") << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
-                                         "/Helvetica findfont 40 scalefont setfont 72 700 moveto (Portrait) show\n"
-                                         "newpath 306 396 100 0 360 arc stroke showpage\n"
-                                         "<< /PageSize [792 612] >> setpagedevice\n"
-                                         "72 500 moveto (Landscape) show newpath 396 306 100 0 360 arc stroke showpage\n";
+    std::ofstream(folder + "/two.ps")
+        << "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+           "/Helvetica findfont 40 scalefont setfont 72 700 moveto (Portrait) show\n"
+           "newpath 306 396 100 0 360 arc stroke showpage\n"
+           "<< /PageSize [792 612] >> setpagedevice\n"
+           "72 500 moveto (Landscape) show newpath 396 306 100 0 360 arc stroke showpage\n";
     Shell("ps2pdf " + folder + "/two.ps '" + folder + "/Two Pages.pdf'");
     return folder + "/Two Pages.pdf";
 }
@@ -84,7 +85,8 @@ TEST(FaxPrinter, PdfPagesInEachModeAreFaxPages)
         auto pages = GroupFilePages(job.groupFile);
         ASSERT_EQ(pages.size(), 1u); // one multi-page TIFF
         const std::string info = Shell("tiffinfo " + pages[0]);
-        EXPECT_EQ(Shell("tiffinfo " + pages[0] + " | grep -c 'Image Width: 1728 Image Length: " + c.height + "'"), "2\n")
+        EXPECT_EQ(
+            Shell("tiffinfo " + pages[0] + " | grep -c 'Image Width: 1728 Image Length: " + c.height + "'"), "2\n")
             << info; // the landscape page is turned onto a portrait page too
         EXPECT_THAT(info, HasSubstr(std::string("Resolution: ") + c.resolution + " pixels/inch"));
         EXPECT_THAT(info, HasSubstr("CCITT Group 4"));
