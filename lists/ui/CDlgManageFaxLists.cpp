@@ -270,12 +270,10 @@ void CDlgManageFaxLists::OnOpen()
         m_messages.Error("Cannot find the database name for this list.");
         return;
     }
-    std::optional<int> count = OpenFaxListContacts(this, name, FieldText(row.phoneBookFile));
-    if (!count)
-        return;
-    WaitCursor wait;
-    if (m_store.WriteFaxListCount(m_hFaxLists, name, *count) == ListResult::Done)
-        UpdateContactCount(name, *count);
+    // The window writes the count it closes with into the catalogue row.
+    OpenFaxListContacts(this, name,
+        ContactsOwner { m_hFaxLists, m_hAssignList,
+            [this](const std::string& list, int count) { UpdateContactCount(list, count); } });
 }
 
 void CDlgManageFaxLists::OnFilter()

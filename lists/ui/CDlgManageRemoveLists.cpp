@@ -258,12 +258,10 @@ void CDlgManageRemoveLists::OnOpen()
         m_messages.Error("Cannot find the databes name for this list.");
         return;
     }
-    std::optional<int> count = OpenRemoveListContacts(this, name, FieldText(row.databaseFile));
-    if (!count)
-        return;
-    WaitCursor wait;
-    if (m_store.WriteRemoveListCount(m_hRmvLists, name, *count) == ListResult::Done)
-        UpdateContactCount(name, *count);
+    // The window writes the count it closes with into the catalogue row.
+    OpenRemoveListContacts(this, name,
+        ContactsOwner {
+            m_hRmvLists, nullptr, [this](const std::string& list, int count) { UpdateContactCount(list, count); } });
 }
 
 void CDlgManageRemoveLists::OnAssign()

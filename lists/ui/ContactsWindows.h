@@ -1,15 +1,16 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
-class CDlgManageFaxLists;
-class CDlgManageRemoveLists;
+#include "lists/ContactsModel.h"
 
-// The one way the management windows open a list's contacts window: modally, over its owner
-// (whose open catalogue it uses). Gives the contact count the window had when it closed, or
-// nothing when no contacts window was shown; the owner then writes no count.
-std::optional<int> OpenFaxListContacts(
-    CDlgManageFaxLists* owner, const std::string& listName, const std::string& phoneBookFile);
-std::optional<int> OpenRemoveListContacts(
-    CDlgManageRemoveLists* owner, const std::string& listName, const std::string& databaseFile);
+class QWidget;
+
+// The one way into the contacts windows: opens the window of the named fax list or remove
+// list over parent and runs it modally. The owner lends its open catalogue (and for fax
+// lists its AssignList.dbf) and shows counts; without them the window opens its own for as
+// long as it runs. When the window has closed, the list's count is written to its catalogue
+// row and passed to owner.updateContactCount. Returns that count, or -1 when the catalogue
+// holds no such list (nothing is opened then).
+int OpenFaxListContacts(QWidget* parent, const std::string& listName, ContactsOwner owner = {});
+int OpenRemoveListContacts(QWidget* parent, const std::string& listName, ContactsOwner owner = {});

@@ -3,5 +3,6 @@
 class CMainFrame;
 
 // The main window's list commands: Manage Fax Lists, Manage Remove Lists, Combine,
-// Subtract and Select Database Directory. The list windows are refused while an import runs.
+// Subtract, Select Database Directory and the two exports. They are refused while an import
+// runs.
 void RegisterListCommands(CMainFrame* frame);
