@@ -348,7 +348,7 @@ QStringList Column(QTreeWidget* view, int column)
     return texts;
 }
 
-TEST_F(ListDialogsTest, HeadingClicksListByTagWithTheCachedCounts)
+TEST_F(ListDialogsTest, HeadingClicksListByTagAndStaleCountsAreSetRight)
 {
     MakeFaxList(folder, "beta", { { "a", "1" }, { "b", "2" }, { "c", "3" } });
     MakeFaxList(folder, "Alpha", { { "d", "4" } });
@@ -372,7 +372,8 @@ TEST_F(ListDialogsTest, HeadingClicksListByTagWithTheCachedCounts)
     EXPECT_EQ(Column(faxView, 0), QStringList({ "Alpha", "beta", "gamma" }));
     faxManage.accept();
 
-    // Remove lists show their real counts at opening and the cached ones after a click.
+    // Remove lists show their real counts at opening; the window's repair has set the stale
+    // cached count right, so a click on the heading lists the same.
     {
         RecordedNothing quiet;
         ListStore store(folder, quiet);
@@ -389,7 +390,12 @@ TEST_F(ListDialogsTest, HeadingClicksListByTagWithTheCachedCounts)
     EXPECT_EQ(Column(view, 0), QStringList({ "MASTERREMOVELIST", "Stop" }));
     EXPECT_EQ(Column(view, 1), QStringList({ "0", "2" }));
     view->header()->sectionClicked(1);
-    EXPECT_EQ(Column(view, 1), QStringList({ "0", "999" }));
+    EXPECT_EQ(Column(view, 1), QStringList({ "0", "2" }));
+    manage.accept();
+    std::vector<std::string> cached;
+    for (auto& row : DumpWithDbfdump(folder + kRemoveListsFile))
+        cached.push_back(row["NUMREC"]);
+    EXPECT_EQ(cached, (std::vector<std::string> { "0", "2" }));
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
