@@ -1,7 +1,7 @@
 #include "lists/DuplicatePass.h"
 
 #include "lists/BulkMode.h"
-#include "lists/ListProgress.h"
+#include "lists/ContactsFeedback.h"
 #include "lists/RecordFields.h"
 
 namespace {
@@ -31,14 +31,14 @@ template <class Record> DuplicateShown Shown(const Record& record)
 }
 
 template <class Calls>
-ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
+ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
 {
     using Record = typename Calls::Record;
     for (int r = 1; r <= count; ++r) {
         Record current;
         int read = Calls::Get(table, r, &current);
         if (read == kListDbDeletedRecord) {
-            progress.Advance();
+            progress.Done();
             continue;
         }
         if (read != kListDbOk)
@@ -61,13 +61,13 @@ ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* 
             if (keep == KeepRecord::Lower)
                 break;
         }
-        progress.Advance();
+        progress.Done();
     }
     return ListResult::Done;
 }
 
 template <class Calls>
-ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
+ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
 {
     ListResult walked;
     {
@@ -83,13 +83,13 @@ ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChoose
 } // namespace
 
 ListResult DuplicatePassOverPhoneBook(
-    DBHANDLE phoneBook, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
+    DBHANDLE phoneBook, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
 {
     return RunPass<PhoneBookCalls>(phoneBook, count, letMeChoose, chooser, progress);
 }
 
 ListResult DuplicatePassOverRemoveList(
-    DBHANDLE removeList, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
+    DBHANDLE removeList, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
 {
     return RunPass<RemoveListCalls>(removeList, count, letMeChoose, chooser, progress);
 }

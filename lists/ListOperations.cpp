@@ -3,11 +3,10 @@
 #include <utility>
 
 #include "lists/BulkMode.h"
+#include "lists/ContactsFeedback.h"
 #include "lists/DuplicatePass.h"
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
-#include "lists/ListProgress.h"
-#include "lists/ListStoreMessages.h"
 #include "lists/RecordFields.h"
 
 namespace {
@@ -64,16 +63,15 @@ struct ListOperations::NewList : PhoneBook {
     bool made = false;
 };
 
-ListOperations::ListOperations(ListStore& store, ListStoreMessages& messages, ListProgress* progress)
+ListOperations::ListOperations(ListStore& store, ListWorkFeedback& feedback)
     : m_store(store)
-    , m_messages(messages)
-    , m_progress(progress)
+    , m_feedback(feedback)
 {
 }
 
 void ListOperations::Error(const std::string& text)
 {
-    m_messages.Error(text);
+    m_feedback.Notice(text, NoticeIcon::Stop);
 }
 
 bool ListOperations::CountOf(DBHANDLE phoneBook, const std::string& name, const char* failure, int* count)
@@ -173,8 +171,8 @@ namespace {
 
 // Reads every contact of a phone book and adds it to another; a contact already stored
 // there is passed over. False after the message when a read or an add fails.
-bool CopyContacts(DBHANDLE from, int count, DBHANDLE to, const std::string& toName, ProgressSteps& progress,
-    ListStoreMessages& messages)
+bool CopyContacts(DBHANDLE from, int count, DBHANDLE to, const std::string& toName, FeedbackProgress& progress,
+    ListWorkFeedback& feedback)
 {
     for (int recno = 1; recno <= count; ++recno) {
         ContactRecord contact;
@@ -183,14 +181,14 @@ bool CopyContacts(DBHANDLE from, int count, DBHANDLE to, const std::string& toNa
             int error = 0;
             CL_AddItem(to, &contact, &error, 0);
             if (error != kListDbOk && error != kListDbAlreadyStored) {
-                messages.Error(WithName(kCountFailed, toName));
+                feedback.Notice(WithName(kCountFailed, toName), NoticeIcon::Stop);
                 return false;
             }
         } else if (read != kListDbDeletedRecord) {
-            messages.Error(WithName(kCountFailed, toName));
+            feedback.Notice(WithName(kCountFailed, toName), NoticeIcon::Stop);
             return false;
         }
-        progress.Advance();
+        progress.Done();
     }
     return true;
 }
@@ -250,12 +248,12 @@ ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList&
         return fail(ListResult::ReadFailed);
     {
         int range = request.newList ? firstCount + secondCount : secondCount;
-        ProgressSteps progress(m_progress, request.removeDuplicates ? 2 * range : range);
+        FeedbackProgress progress(m_feedback, request.removeDuplicates ? 2 * range : range);
         for (PhoneBook* book : { &first, &second, &target })
             bulk.PhoneBook(book->handle);
-        if (request.newList && !CopyContacts(first.handle, firstCount, made.handle, made.name, progress, m_messages))
+        if (request.newList && !CopyContacts(first.handle, firstCount, made.handle, made.name, progress, m_feedback))
             return fail(ListResult::WriteFailed);
-        if (!CopyContacts(second.handle, secondCount, target.handle, target.name, progress, m_messages))
+        if (!CopyContacts(second.handle, secondCount, target.handle, target.name, progress, m_feedback))
             return fail(ListResult::WriteFailed);
         bulk.End();
         if (request.removeDuplicates) {
@@ -331,7 +329,7 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
     if (!CountOf(first.handle, first.name, kCountFailed, &firstCount))
         return fail(ListResult::ReadFailed);
     {
-        ProgressSteps progress(m_progress, firstCount);
+        FeedbackProgress progress(m_feedback, firstCount);
         for (PhoneBook* book : { &first, &second, static_cast<PhoneBook*>(&made) })
             bulk.PhoneBook(book->handle);
         for (int recno = 1; recno <= firstCount; ++recno) {
@@ -354,7 +352,7 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
                 Error(WithName(kCountFailed, first.name));
                 return fail(ListResult::ReadFailed);
             }
-            progress.Advance();
+            progress.Done();
         }
     }
     bulk.End();
@@ -453,7 +451,7 @@ ListRun ListOperations::Filter(
         SettleCount(m_store, faxLists, book.name, book.handle);
     };
     {
-        ProgressSteps progress(m_progress, total);
+        FeedbackProgress progress(m_feedback, total);
         bulk.PhoneBook(book.handle);
         bulk.PhoneBook(made.handle);
         bulk.RemoveList(removeList.get());
@@ -478,16 +476,17 @@ ListRun ListOperations::Filter(
                 if (!removed && request.newList) {
                     CL_AddItem(made.handle, &contact, &error, 0);
                     if (error == kListDbAlreadyStored)
-                        m_messages.Warning(
+                        m_feedback.Notice(
                             WithName("Cannot add the new contact.\n'%s' contact already exists in the database.",
-                                FieldText(contact.name)));
+                                FieldText(contact.name)),
+                            NoticeIcon::Exclamation);
                     else if (error != kListDbOk) {
                         Error(WithName("Error reading the phone book '%s'.PHB.", made.name));
                         return fail(ListResult::WriteFailed);
                     }
                 }
             }
-            progress.Advance();
+            progress.Done();
         }
     }
     bulk.End();
@@ -553,7 +552,7 @@ ListRun ListOperations::RemoveFaxListDuplicates(
     }
     ListResult pass;
     {
-        ProgressSteps progress(m_progress, total);
+        FeedbackProgress progress(m_feedback, total);
         pass = DuplicatePassOverPhoneBook(book.handle, total, &run.letMeChoose, chooser, progress);
     }
     if (pass == ListResult::DeleteFailed)
@@ -608,7 +607,7 @@ ListRun ListOperations::RemoveRemoveListDuplicates(
     }
     ListResult pass;
     {
-        ProgressSteps progress(m_progress, total);
+        FeedbackProgress progress(m_feedback, total);
         pass = DuplicatePassOverRemoveList(table.get(), total, &run.letMeChoose, chooser, progress);
     }
     if (pass == ListResult::DeleteFailed)

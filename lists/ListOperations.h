@@ -7,8 +7,7 @@
 #include "lists/ListStore.h"
 
 class DuplicateChooser;
-class ListProgress;
-class ListStoreMessages;
+class ListWorkFeedback;
 
 // The list that a combine, subtract or filter makes for its result (the new-list window).
 struct NewListRequest {
@@ -53,7 +52,7 @@ struct ListRun {
 // to a count read from its list.
 class ListOperations {
 public:
-    ListOperations(ListStore& store, ListStoreMessages& messages, ListProgress* progress);
+    ListOperations(ListStore& store, ListWorkFeedback& feedback);
 
     // Combine and subtract open FaxLists.dbf and AssignList.dbf for the run alone.
     ListRun Combine(const CombineRequest& request, const AskNewList& askNewList, DuplicateChooser* chooser);
@@ -85,6 +84,5 @@ private:
     void Error(const std::string& text);
 
     ListStore& m_store;
-    ListStoreMessages& m_messages;
-    ListProgress* m_progress;
+    ListWorkFeedback& m_feedback;
 };

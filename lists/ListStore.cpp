@@ -423,16 +423,18 @@ ListResult ListStore::AssignRemoveList(const std::string& faxList, const std::st
     });
 }
 
-int ListStore::CountFaxLists() const
+int ListStore::CountRows(const std::string& folder, StoreTable catalogue)
 {
-    int error = 0;
-    DBHANDLE faxLists = FaxListsDatabase_Open(TablePath(kFaxListsFile).c_str(), &error);
-    if (!faxLists)
+    const bool fax = catalogue == StoreTable::FaxLists;
+    const std::string path = WithTrailingSeparator(folder) + (fax ? kFaxListsFile : kRemoveListsFile);
+    int error = 0, count = 0;
+    DBHANDLE table = fax ? FaxListsDatabase_Open(path.c_str(), &error)
+                         : RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
+    if (!table)
         return 0;
-    int count = 0;
-    if (FaxLists_GetRecCount(faxLists, &count) != kListDbOk)
+    if ((fax ? FaxLists_GetRecCount(table, &count) : RemoveLists_GetRecCount(table, &count)) != kListDbOk)
         count = 0;
-    Database_Close(faxLists, kKindFaxLists);
+    Database_Close(table, fax ? kKindFaxLists : kKindRemoveLists);
     return count;
 }
 

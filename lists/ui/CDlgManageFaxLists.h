@@ -5,7 +5,8 @@
 #include <string>
 
 #include "lists/ListStore.h"
-#include "lists/ui/ListMessageBoxes.h"
+#include "lists/ListStoreMessages.h"
+#include "lists/ui/WidgetFeedback.h"
 
 class QTreeWidgetItem;
 namespace Ui {
@@ -47,6 +48,7 @@ private:
     void CloseTables();
 
     std::unique_ptr<Ui::CDlgManageFaxLists> m_ui;
-    ListMessageBoxes m_messages;
+    WidgetFeedback m_feedback;
+    FeedbackStoreMessages m_messages;
     ListStore m_store;
 };

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "lists/ListStore.h"
-#include "lists/ui/ListMessageBoxes.h"
+#include "lists/ListStoreMessages.h"
+#include "lists/ui/WidgetFeedback.h"
 
 namespace Ui {
 class CDlgManageRemoveLists;
@@ -42,6 +43,7 @@ private:
     void CloseTable();
 
     std::unique_ptr<Ui::CDlgManageRemoveLists> m_ui;
-    ListMessageBoxes m_messages;
+    WidgetFeedback m_feedback;
+    FeedbackStoreMessages m_messages;
     ListStore m_store;
 };

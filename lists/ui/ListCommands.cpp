@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lists/ListFiles.h"
 #include "lists/ListStore.h"
 #include "lists/RecordFields.h"
 #include "lists/ui/CDlgCombineLists.h"
@@ -11,8 +10,6 @@
 #include "lists/ui/CDlgManageFaxLists.h"
 #include "lists/ui/CDlgManageRemoveLists.h"
 #include "lists/ui/CDlgSubtractLists.h"
-#include "lists/ui/ListMessageBoxes.h"
-#include "outside/listdb/ListDatabase.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/ui/CMainFrame.h"
@@ -23,17 +20,8 @@ namespace {
 // Rows of the catalogue (0 when it cannot be read).
 int CatalogueRows(ContactListKind kind)
 {
-    const bool fax = kind == ContactListKind::FaxList;
-    const std::string path = theApp.m_szDatabaseFolder + (fax ? kFaxListsFile : kRemoveListsFile);
-    int error = 0, count = 0;
-    DBHANDLE catalogue = fax ? FaxListsDatabase_Open(path.c_str(), &error)
-                             : RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
-    if (!catalogue)
-        return 0;
-    if ((fax ? FaxLists_GetRecCount(catalogue, &count) : RemoveLists_GetRecCount(catalogue, &count)) != kListDbOk)
-        count = 0;
-    Database_Close(catalogue, fax ? kKindFaxLists : kKindRemoveLists);
-    return count;
+    return ListStore::CountRows(
+        theApp.m_szDatabaseFolder, kind == ContactListKind::FaxList ? StoreTable::FaxLists : StoreTable::RemoveLists);
 }
 
 template <typename Dialog> void RunExport(CMainFrame* frame, ContactListKind kind)
@@ -68,12 +56,13 @@ template <class Dialog> void RunWithTwoLists(CMainFrame* frame)
 {
     if (theApp.m_bImportRunning)
         return;
-    ListMessageBoxes messages(frame);
-    const int count = ListStore(theApp.m_szDatabaseFolder, messages).CountFaxLists();
+    const int count = CatalogueRows(ContactListKind::FaxList);
     if (count < 2) {
-        ShowListMessage(frame,
-            WithName("The Number of Fax Lists: %s.\nThere should be at least 2 lists in the Fax Lists database.",
-                std::to_string(count)));
+        MessageBox::Show(frame,
+            QString::fromStdString(
+                WithName("The Number of Fax Lists: %s.\nThere should be at least 2 lists in the Fax Lists database.",
+                    std::to_string(count))),
+            QMessageBox::Warning);
         return;
     }
     Dialog dialog(frame);

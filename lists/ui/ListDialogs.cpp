@@ -9,7 +9,7 @@
 
 #include "lists/ListFiles.h"
 #include "lists/RecordFields.h"
-#include "lists/ui/ListMessageBoxes.h"
+#include "lists/ui/WidgetFeedback.h"
 #include "outside/listdb/ListDatabase.h"
 #include "shell/CBroadcastApp.h"
 
@@ -38,10 +38,11 @@ template <class Row, class Open, class Count, class Get>
 bool ReadNames(
     QDialog* owner, const char* file, int kind, Open open, Count count, Get get, std::vector<std::string>* names)
 {
+    WidgetFeedback feedback(owner, nullptr);
     int error = 0;
     DBHANDLE table = open((theApp.m_szDatabaseFolder + file).c_str(), &error);
     if (!table) {
-        ShowListMessage(owner, "Error opening the database", true);
+        feedback.Notice("Error opening the database", NoticeIcon::Stop);
         return false;
     }
     int rows = 0;
@@ -52,9 +53,9 @@ bool ReadNames(
             names->push_back(FieldText(row.listName));
     }
     if (!counted)
-        ShowListMessage(owner, "Error getting the record count from the database.", true);
+        feedback.Notice("Error getting the record count from the database.", NoticeIcon::Stop);
     if (Database_Close(table, kind) != kListDbOk)
-        ShowListMessage(owner, "Error closing the database.");
+        feedback.Notice("Error closing the database.", NoticeIcon::Exclamation);
     return counted;
 }
 

@@ -8,11 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "lists/DuplicatePass.h"
-#include "lists/ui/BarProgress.h"
+#include "lists/ListStoreMessages.h"
 #include "lists/ui/CDlgNewFaxList.h"
-#include "lists/ui/ListMessageBoxes.h"
+#include "lists/ui/WidgetFeedback.h"
 #include "shell/CBroadcastApp.h"
 
 namespace {
@@ -30,53 +31,48 @@ template <class Work> auto OnWindowThread(Work work) -> decltype(work())
     return result;
 }
 
-class WindowMessages : public ListStoreMessages {
+// The run's notices and progress on the window, shown on the window's thread; the bar moves
+// a few times a second, whatever the number of records.
+class WindowFeedback : public ListWorkFeedback {
 public:
-    explicit WindowMessages(QWidget* owner)
-        : m_boxes(owner)
+    WindowFeedback(QWidget* owner, QProgressBar* bar)
+        : m_window(owner, bar)
     {
     }
-    void Warning(const std::string& text) override
+    void Notice(const std::string& text, NoticeIcon icon) override
     {
-        OnWindowThread([&] { return (m_boxes.Warning(text), 0); });
+        OnWindowThread([&] { return (m_window.Notice(text, icon), 0); });
     }
-    void Error(const std::string& text) override
-    {
-        OnWindowThread([&] { return (m_boxes.Error(text), 0); });
-    }
-
-private:
-    ListMessageBoxes m_boxes;
-};
-
-// The bar moves a few times a second, whatever the number of records.
-class WindowProgress : public ListProgress {
-public:
-    explicit WindowProgress(QProgressBar* bar)
-        : m_bar(bar)
-    {
-    }
-    void Start(int range) override
+    void ProgressStart(int range, int step) override
     {
         m_sincePosted.start();
-        OnWindowThread([&] { return (m_bar.Start(range), 0); });
+        m_pendingSteps = 0;
+        OnWindowThread([&] { return (m_window.ProgressStart(range, step), 0); });
     }
-    void SetPosition(int position) override
+    void ProgressStep() override
     {
+        ++m_pendingSteps;
         if (m_sincePosted.elapsed() < kProgressEveryMs)
             return;
         m_sincePosted.restart();
         QMetaObject::invokeMethod(
-            qApp, [this, position] { m_bar.SetPosition(position); }, Qt::QueuedConnection);
+            qApp,
+            [this, steps = std::exchange(m_pendingSteps, 0)] {
+                for (int i = 0; i < steps; ++i)
+                    m_window.ProgressStep();
+            },
+            Qt::QueuedConnection);
     }
-    void Finish() override
+    void ProgressEnd() override
     {
-        OnWindowThread([&] { return (m_bar.Finish(), 0); });
+        OnWindowThread([&] { return (m_window.ProgressEnd(), 0); });
     }
+    void WaitCursor(bool) override { } // the whole run is under the wait cursor
 
 private:
-    BarProgress m_bar;
+    WidgetFeedback m_window;
     QElapsedTimer m_sincePosted;
+    int m_pendingSteps = 0;
 };
 
 class WindowChooser : public DuplicateChooser {
@@ -110,16 +106,17 @@ public:
 
 ListRun RunListOperation(QWidget* owner, QProgressBar* bar, DuplicateChooser* chooser, const ListOperationWork& work)
 {
-    WindowMessages messages(owner);
-    WindowProgress progress(bar);
+    WindowFeedback feedback(owner, bar);
+    FeedbackStoreMessages messages(feedback);
     WindowChooser windowChooser(chooser);
     ListStore store(theApp.m_szDatabaseFolder, messages);
-    ListOperations operations(store, messages, &progress);
+    ListOperations operations(store, feedback);
     const AskNewList askNewList = [owner] { return OnWindowThread([owner] { return AskForNewFaxList(owner); }); };
 
     RefuseClose refuseClose;
     owner->installEventFilter(&refuseClose);
-    WaitCursor wait;
+    WidgetFeedback cursor(owner, nullptr);
+    BusyCursor wait(cursor);
     ListRun run;
     std::atomic<bool> finished { false };
     std::thread worker([&] {
