@@ -1,18 +1,12 @@
 #include "lists/ListExport.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
 #include "lists/ListProgress.h"
 #include "lists/MessageText.h"
 #include "lists/RecordFields.h"
 #include "outside/listdb/ListDatabase.h"
+#include "outside/platform/SafeFile.h"
 
 namespace {
 
@@ -37,62 +31,6 @@ std::string Line(std::initializer_list<std::string_view> fields)
     line += "\r\n";
     return line;
 }
-
-// The new file is written beside the old one and takes its name only when complete.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(const std::string& target)
-        : m_target(target)
-    {
-        m_temporary = target + ".XXXXXX";
-        m_fd = mkstemp(m_temporary.data());
-        if (m_fd >= 0) {
-            struct stat old { };
-            fchmod(m_fd, ::stat(target.c_str(), &old) == 0 ? old.st_mode & 07777 : DefaultMode());
-        }
-    }
-    ~ReplacementFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        if (!m_replaced)
-            unlink(m_temporary.c_str());
-    }
-    bool IsOpen() const { return m_fd >= 0; }
-    bool Write(std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes.remove_prefix(size_t(n));
-        }
-        return true;
-    }
-    bool Replace()
-    {
-        bool ok = fsync(m_fd) == 0;
-        ok = close(m_fd) == 0 && ok;
-        m_fd = -1;
-        m_replaced = ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0;
-        return m_replaced;
-    }
-
-private:
-    static mode_t DefaultMode()
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        return 0666 & ~mask;
-    }
-
-    std::string m_target;
-    std::string m_temporary;
-    int m_fd = -1;
-    bool m_replaced = false;
-};
 
 // The list's contacts table, found through its catalogue row.
 bool FindListTable(ContactListKind kind, const std::string& folder, const std::string& listName, std::string* path,
@@ -159,7 +97,8 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
 {
     const bool fax = kind == ContactListKind::FaxList;
     const std::string folder = WithTrailingSeparator(databaseFolder);
-    ReplacementFile out(path);
+    // The new file takes the old one's name only when it is complete.
+    files::PendingFile out(path);
     if (!out.IsOpen()) {
         feedback.Notice(WithText("Cannot create the '%s' file.", path), NoticeIcon::Exclamation);
         return ExportResult::WriteFailed;

@@ -14,6 +14,7 @@
 #include "lists/ListFailure.h"
 #include "tests/lists/ListFixture.h"
 #include "tests/outside/listdb/ListDbTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnv.h"
 
 using testing::ElementsAre;
@@ -156,6 +157,20 @@ TEST_F(ListExportTest, AListThatCannotBeOpenedLeavesTheOldFileAsItWas)
     EXPECT_EQ(FileText(out + "keep.csv"), "yesterday's export\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
     EXPECT_EQ(g_failures, 0);
+
+    // A file that cannot be written whole leaves the old one too.
+    std::vector<ContactRecord> many(200, Joe());
+    for (size_t i = 0; i < many.size(); ++i)
+        Put(many[i].faxNumber, std::to_string(i));
+    lists.AddFaxList("Many", many);
+    {
+        FileSizeLimit full(4096);
+        EXPECT_EQ(ExportList(ContactListKind::FaxList, lists.Folder(), "Many", out + "keep.csv", feedback),
+            ExportResult::WriteFailed);
+    }
+    EXPECT_EQ(feedback.notices.back(), "Cannot write the '" + out + "keep.csv' file.");
+    EXPECT_EQ(FileText(out + "keep.csv"), "yesterday's export\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
 
     // A list the catalogue does not know ends the program.
     EXPECT_EQ(ExportList(ContactListKind::RemoveList, lists.Folder(), "Nothing", out + "x.csv", feedback),
