@@ -9,7 +9,13 @@
 // A database folder with its catalogues made, and lists filled in by the test.
 class ListFixture {
 public:
+    // A fresh folder of that name under the test's temporary root.
     explicit ListFixture(const std::string& name);
+    // The database folder a running program uses, its catalogues already there.
+    struct AtFolder {
+        std::string path;
+    };
+    explicit ListFixture(AtFolder folder);
     ~ListFixture();
 
     const std::string& Folder() const { return m_folder; }
