@@ -203,7 +203,7 @@ void BM_SearchPattern(benchmark::State& state)
 {
     BenchFeedback feedback;
     auto model = OpenModel(FaxListOf(int(state.range(0))), feedback);
-    feedback.search = SearchRequest { "+1 (555) 401$", 0 }; // one number in a hundred
+    feedback.search = SearchRequest { "+1 (555) 401$", 0 }; // one number in ten
     for (auto _ : state) {
         model->Search();
         if (feedback.selection.empty())
