@@ -284,8 +284,11 @@ TEST_F(ContactDialogsTest, HeadingClicksSortTheTableAndSearchSelectsAndF3Walks)
         };
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 20, 5));
         EXPECT_EQ(column(0), QStringList({ "444-1", "555-10", "555-9" }));
+        view->selectRow(1); // Ames, 555-10
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 20, 5));
         EXPECT_EQ(column(0), QStringList({ "555-9", "555-10", "444-1" }));
+        ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(view->selectionModel()->selectedRows()[0].row(), 1);
 
         WhenModal<CDlgSearchContact>(w, [](CDlgSearchContact* search) {
             Type(search, "findLineEdit", "555$");
