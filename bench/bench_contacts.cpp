@@ -133,10 +133,12 @@ public:
         : m_window(window)
     {
     }
+    size_t heapAtFirstPaint = 0;
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            heapAtFirstPaint = mallinfo2().uordblks;
             QTimer::singleShot(0, m_window, [this] { m_window->done(QDialog::Accepted); });
         }
         return false;
@@ -153,7 +155,10 @@ void BM_OpenFaxListWindowFirstRows(benchmark::State& state)
     int error = 0;
     ContactsOwner owner;
     owner.catalogue = FaxListsDatabase_Open((BenchFolder() + kFaxListsFile).c_str(), &error);
+    double perRow = 0;
     for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
         CDlgFaxListContacts window(owner, nullptr);
         window.m_strListName = list;
         window.m_strPhoneBookFile = list + ".PHB";
@@ -162,7 +167,10 @@ void BM_OpenFaxListWindowFirstRows(benchmark::State& state)
         window.exec();
         if (window.m_nContactCount != state.range(0))
             abort();
+        perRow = double(paint.heapAtFirstPaint - before) / double(state.range(0));
     }
+    // The whole window's heap while it shows the list, per contact.
+    state.counters["bytes_per_row"] = perRow;
     Database_Close(owner.catalogue, kKindFaxLists);
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
