@@ -109,9 +109,9 @@ struct BenchFeedback : ContactsFeedback {
     std::vector<int> SelectedRows() const override { return selection; }
     void SelectRows(const std::vector<int>& rows) override { selection = rows; }
     void ShowRow(int) override { }
-    void ProgressStart(int, int) override { }
-    void ProgressStep() override { }
-    void ProgressEnd() override { }
+    void Start(int) override { }
+    void SetPosition(int) override { }
+    void Finish() override { }
     void WaitCursor(bool) override { }
     std::optional<SearchRequest> search;
     std::vector<int> selection;

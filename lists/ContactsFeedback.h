@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lists/ContactRows.h"
+#include "lists/ListProgress.h"
 
 enum class NoticeIcon { None, Exclamation, Stop };
 
@@ -15,14 +16,26 @@ struct SearchRequest {
 
 // What a window shows while a list operation runs: message boxes, its progress bar and the
 // wait cursor.
-class ListWorkFeedback {
+class ListWorkFeedback : public ListProgress {
 public:
-    virtual ~ListWorkFeedback() = default;
     virtual void Notice(const std::string& text, NoticeIcon icon) = 0;
-    virtual void ProgressStart(int range, int step) = 0;
-    virtual void ProgressStep() = 0;
-    virtual void ProgressEnd() = 0;
     virtual void WaitCursor(bool on) = 0;
+};
+
+// The wait cursor for as long as the object lives.
+class BusyCursor {
+public:
+    explicit BusyCursor(ListWorkFeedback& feedback)
+        : m_feedback(feedback)
+    {
+        m_feedback.WaitCursor(true);
+    }
+    ~BusyCursor() { m_feedback.WaitCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    ListWorkFeedback& m_feedback;
 };
 
 // What a contacts window does for the commands of its model besides: questions, the dialogs

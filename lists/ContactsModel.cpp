@@ -8,8 +8,6 @@
 #include "lists/ContactTable.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
-#include "lists/ListProgress.h"
-#include "lists/MessageText.h"
 #include "lists/RecordFields.h"
 #include "shell/FieldHelpers.h"
 
@@ -88,7 +86,7 @@ bool ContactsModel::Open()
 {
     const std::string path = TablePath();
     if (!ContactTable::Exists(m_kind, path)) {
-        Fatal(WithText("Cannot open '%s' database.", path));
+        Fatal(WithName("Cannot open '%s' database.", path));
         return false;
     }
     int error = 0;
@@ -306,7 +304,7 @@ void ContactsModel::Delete()
     }
     if (!m_feedback.Ask(kDeleteWarning))
         return;
-    ListProgress progress(m_feedback, int(selected.size()));
+    ProgressSteps progress(&m_feedback, int(selected.size()));
     BusyCursor wait(m_feedback);
     if (selected.size() <= size_t(kRowByRowLimit)) {
         int removed = 0;
@@ -316,14 +314,14 @@ void ContactsModel::Delete()
                 return;
             RemoveRow(row);
             ++removed;
-            progress.Done();
+            progress.Advance();
         }
         PackAndRenumber();
     } else {
         for (int row : selected) {
             if (!DeleteRecordOfRow(row))
                 return;
-            progress.Done();
+            progress.Advance();
         }
         Refill();
     }
@@ -392,13 +390,13 @@ void ContactsModel::WriteDestinationCount(const std::string& name, int count)
         RemoveListEntry removeRow;
         if ((fax ? FaxLists_GetItem(catalogue, recno, &faxRow) : RemoveLists_GetItem(catalogue, recno, &removeRow))
             != kListDbOk) {
-            Fatal(WithText("Error in the '%s' database.", file));
+            Fatal(WithName("Error in the '%s' database.", file));
             return;
         }
         faxRow.contactCount = removeRow.contactCount = count;
         if ((fax ? FaxLists_SetItem(catalogue, recno, &faxRow) : RemoveLists_SetItem(catalogue, recno, &removeRow))
             != kListDbOk) {
-            Fatal(WithText("Error writing in the '%s' database.", file));
+            Fatal(WithName("Error writing in the '%s' database.", file));
             return;
         }
     }
@@ -432,7 +430,7 @@ void ContactsModel::CopyOrMove(bool move)
     if (move && !m_feedback.Ask(kDeleteWarning))
         return;
     const bool inPlace = move && selected.size() > size_t(kRowByRowLimit);
-    ListProgress progress(m_feedback, inPlace ? RowCount() : int(selected.size()));
+    ProgressSteps progress(&m_feedback, inPlace ? RowCount() : int(selected.size()));
 
     std::string path;
     if (!ReadCatalogueRow(m_owner.catalogue, *destination, &path)) {
@@ -447,14 +445,14 @@ void ContactsModel::CopyOrMove(bool move)
         return;
     }
     if (!ContactTable::Exists(m_kind, path)) {
-        Fatal(WithText("Cannot open '%s' database.", *destination));
+        Fatal(WithName("Cannot open '%s' database.", *destination));
         return;
     }
     int error = 0;
     std::unique_ptr<ContactTable> target = ContactTable::Open(m_kind, path, m_forms, &error);
     if (!target || error != 0) {
         if (fax)
-            Fatal(WithText("Error opening '%s' database.", *destination));
+            Fatal(WithName("Error opening '%s' database.", *destination));
         else
             Fatal("Error opening the database.", NoticeIcon::Stop);
         return;
@@ -470,10 +468,10 @@ void ContactsModel::CopyOrMove(bool move)
         const int result = target->Add(cells, &addError);
         const bool inDestination = addError == kListDbAlreadyStored || (result == kListDbOk && addError == 0);
         if (addError == kListDbAlreadyStored)
-            m_feedback.Notice(WithText("Cannot copy the '%s' contact. It already exists.", name), NoticeIcon::None);
+            m_feedback.Notice(WithName("Cannot copy the '%s' contact. It already exists.", name), NoticeIcon::None);
         else if (!inDestination)
             // A contact that did not reach the destination stays in this list.
-            m_feedback.Notice(WithText("Cannot copy the '%s' contact.", name), NoticeIcon::Exclamation);
+            m_feedback.Notice(WithName("Cannot copy the '%s' contact.", name), NoticeIcon::Exclamation);
         if (move && inDestination) {
             const int recno = RecordNumber(row);
             if (!m_table->Holds(recno, cells)) {
@@ -488,7 +486,7 @@ void ContactsModel::CopyOrMove(bool move)
                 }
             }
         }
-        progress.Done();
+        progress.Advance();
     }
     if (move) {
         if (inPlace) {
@@ -502,7 +500,7 @@ void ContactsModel::CopyOrMove(bool move)
 
     int count = 0;
     if (target->Count(&count) != kListDbOk) {
-        Fatal(WithText("Cannot read the '%s' Phone Book.", *destination));
+        Fatal(WithName("Cannot read the '%s' Phone Book.", *destination));
         return;
     }
     if (target->Close() != kListDbOk)
@@ -542,11 +540,11 @@ void ContactsModel::CopyToAssignedRemoveList()
         return;
 
     BusyCursor wait(m_feedback);
-    ListProgress progress(m_feedback, int(selected.size()));
+    ProgressSteps progress(&m_feedback, int(selected.size()));
     int error = 0;
     DBHANDLE catalogue = RemoveLists_DatabaseOpen(removeListsPath.c_str(), &error, "LISTNAME");
     if (!catalogue || error != 0) {
-        Fatal(WithText("Error opening the '%s' database.", kRemoveListsFile));
+        Fatal(WithName("Error opening the '%s' database.", kRemoveListsFile));
         return;
     }
     std::string path;
@@ -579,9 +577,9 @@ void ContactsModel::CopyToAssignedRemoveList()
         int addError = 0;
         Remove_AddItem(target, &removed, &addError);
         if (addError == kListDbAlreadyStored)
-            m_feedback.Notice(WithText("Cannot copy the '%s' contact. It already exists.", FieldText(contact.name)),
+            m_feedback.Notice(WithName("Cannot copy the '%s' contact. It already exists.", FieldText(contact.name)),
                 NoticeIcon::None);
-        progress.Done();
+        progress.Advance();
     }
     int count = 0;
     if (Remove_GetRecCount(target, &count) != kListDbOk) {

@@ -2,8 +2,6 @@
 
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
-#include "lists/ListProgress.h"
-#include "lists/MessageText.h"
 #include "lists/RecordFields.h"
 #include "outside/listdb/ListDatabase.h"
 #include "outside/platform/SafeFile.h"
@@ -43,7 +41,7 @@ bool FindListTable(ContactListKind kind, const std::string& folder, const std::s
     DBHANDLE catalogue = fax ? FaxListsDatabase_Open(cataloguePath.c_str(), &error)
                              : RemoveLists_DatabaseOpen(cataloguePath.c_str(), &error, "LISTNAME");
     if (!catalogue || error != 0) {
-        feedback.Notice(WithText("Error opening the '%s' database.", file), NoticeIcon::None);
+        feedback.Notice(WithName("Error opening the '%s' database.", file), NoticeIcon::None);
         EndProgramOnListFailure();
         return false;
     }
@@ -100,7 +98,7 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
     // The new file takes the old one's name only when it is complete.
     files::PendingFile out(path);
     if (!out.IsOpen()) {
-        feedback.Notice(WithText("Cannot create the '%s' file.", path), NoticeIcon::Exclamation);
+        feedback.Notice(WithName("Cannot create the '%s' file.", path), NoticeIcon::Exclamation);
         return ExportResult::WriteFailed;
     }
     std::string table;
@@ -111,16 +109,16 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
     DBHANDLE contacts
         = fax ? CL_OpenPhoneBook(table.c_str(), &error) : Remove_DatabaseOpen(table.c_str(), &error, "RMV_PHONE");
     if (!contacts || error != 0) {
-        feedback.Notice(WithText("Error opening the '%s' database.", listName), NoticeIcon::None);
+        feedback.Notice(WithName("Error opening the '%s' database.", listName), NoticeIcon::None);
         return ExportResult::ListNotOpened;
     }
     auto closeContacts = [&] {
         if ((fax ? CL_ClosePhoneBook(contacts) : Database_Close(contacts, kKindRemoveList)) != kListDbOk)
-            feedback.Notice(WithText("Error closing the '%s' database.", listName), NoticeIcon::None);
+            feedback.Notice(WithName("Error closing the '%s' database.", listName), NoticeIcon::None);
     };
     int count = 0;
     if ((fax ? CL_GetRecCount(contacts, &count) : Remove_GetRecCount(contacts, &count)) != kListDbOk) {
-        feedback.Notice(WithText("Error handling the '%s' database.", listName), NoticeIcon::None);
+        feedback.Notice(WithName("Error handling the '%s' database.", listName), NoticeIcon::None);
         closeContacts();
         EndProgramOnListFailure();
         return ExportResult::Ended;
@@ -128,7 +126,7 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
 
     bool written = true;
     {
-        ListProgress progress(feedback, count);
+        ProgressSteps progress(&feedback, count);
         BusyCursor wait(feedback);
         constexpr size_t kChunk = 1 << 20;
         std::string buffer;
@@ -148,13 +146,13 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
                 written = out.Write(buffer);
                 buffer.clear();
             }
-            progress.Done();
+            progress.Advance();
         }
         written = written && out.Write(buffer);
     }
     closeContacts();
     if (!written || !out.Replace()) {
-        feedback.Notice(WithText("Cannot write the '%s' file.", path), NoticeIcon::Exclamation);
+        feedback.Notice(WithName("Cannot write the '%s' file.", path), NoticeIcon::Exclamation);
         return ExportResult::WriteFailed;
     }
     return ExportResult::Written;

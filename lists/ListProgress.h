@@ -1,45 +1,27 @@
 #pragma once
 
-#include "lists/ContactsFeedback.h"
-
-// Steps the progress bar of a pass over n items: after every item below 10, else after every
-// tenth. The bar is hidden again when the pass ends, however it ends.
+// Where a bulk pass shows how far it is; the management windows give their progress bar.
 class ListProgress {
 public:
-    ListProgress(ListWorkFeedback& feedback, int range)
-        : m_feedback(feedback)
-        , m_step(range < 10 ? 1 : 10)
-    {
-        m_feedback.ProgressStart(range, m_step);
-    }
-    ~ListProgress() { m_feedback.ProgressEnd(); }
-    ListProgress(const ListProgress&) = delete;
-    ListProgress& operator=(const ListProgress&) = delete;
-
-    void Done()
-    {
-        if (++m_done % m_step == 0)
-            m_feedback.ProgressStep();
-    }
-
-private:
-    ListWorkFeedback& m_feedback;
-    int m_step;
-    int m_done = 0;
+    virtual ~ListProgress() = default;
+    virtual void Start(int range) = 0; // shown, at 0
+    virtual void SetPosition(int position) = 0;
+    virtual void Finish() = 0; // back to 0 and hidden
 };
 
-// The wait cursor for as long as the object lives.
-class BusyCursor {
+// The step rule of every bulk pass: range 0 to the records to process, moved after every
+// tenth record (after every record for fewer than 10), reset and hidden when it ends.
+class ProgressSteps {
 public:
-    explicit BusyCursor(ListWorkFeedback& feedback)
-        : m_feedback(feedback)
-    {
-        m_feedback.WaitCursor(true);
-    }
-    ~BusyCursor() { m_feedback.WaitCursor(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+    ProgressSteps(ListProgress* progress, int range);
+    ~ProgressSteps();
+    ProgressSteps(const ProgressSteps&) = delete;
+    ProgressSteps& operator=(const ProgressSteps&) = delete;
+
+    void Advance();
 
 private:
-    ListWorkFeedback& m_feedback;
+    ListProgress* m_progress;
+    int m_step;
+    int m_done = 0;
 };

@@ -28,6 +28,7 @@ public:
 
     std::string m_strListName;
     int m_nContactCount = 0; // the list's record count when the window closed
+    bool m_bOpened = false; // the list could be opened and the window ran
 
 protected:
     CDlgListContacts(ContactListKind kind, const ContactsOwner& owner, QWidget* parent);
@@ -55,9 +56,9 @@ private:
     std::vector<int> SelectedRows() const override;
     void SelectRows(const std::vector<int>& rows) override;
     void ShowRow(int row) override;
-    void ProgressStart(int range, int step) override { m_work.ProgressStart(range, step); }
-    void ProgressStep() override { m_work.ProgressStep(); }
-    void ProgressEnd() override { m_work.ProgressEnd(); }
+    void Start(int range) override { m_work.Start(range); }
+    void SetPosition(int position) override { m_work.SetPosition(position); }
+    void Finish() override { m_work.Finish(); }
     void WaitCursor(bool on) override { m_work.WaitCursor(on); }
 
     void OnHeaderClicked(int column);
@@ -71,6 +72,14 @@ private:
     std::unique_ptr<ContactsModel> m_contacts;
     ContactsTableModel* m_table = nullptr;
 };
+
+// The one way into the contacts windows: the window of the named list (tableFile: its file
+// name as the catalogue row holds it) runs modally over parent, using the tables the owner
+// lends (a window without them opens its own for as long as it runs) and its count display.
+// Gives the list's count when the window closed, for the opener to write into the
+// catalogue, or nothing when the list could not be opened.
+std::optional<int> RunContactsWindow(ContactListKind kind, QWidget* parent, const std::string& listName,
+    const std::string& tableFile, ContactsOwner owner);
 
 // The contacts of a fax list (its phone book).
 class CDlgFaxListContacts : public CDlgListContacts {

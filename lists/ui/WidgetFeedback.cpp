@@ -12,23 +12,22 @@ void WidgetFeedback::Notice(const std::string& text, NoticeIcon icon)
     MessageBox::Show(m_window, QString::fromStdString(text), shown);
 }
 
-void WidgetFeedback::ProgressStart(int range, int step)
+void WidgetFeedback::Start(int range)
 {
     if (!m_progress)
         return;
-    m_step = step;
     m_progress->setRange(0, std::max(range, 1));
     m_progress->setValue(0);
     m_progress->show();
 }
 
-void WidgetFeedback::ProgressStep()
+void WidgetFeedback::SetPosition(int position)
 {
     if (m_progress)
-        m_progress->setValue(std::min(m_progress->value() + m_step, m_progress->maximum()));
+        m_progress->setValue(std::min(position, m_progress->maximum()));
 }
 
-void WidgetFeedback::ProgressEnd()
+void WidgetFeedback::Finish()
 {
     if (!m_progress)
         return;

@@ -16,15 +16,14 @@ public:
     }
 
     void Notice(const std::string& text, NoticeIcon icon) override;
-    void ProgressStart(int range, int step) override;
-    void ProgressStep() override;
-    void ProgressEnd() override;
+    void Start(int range) override;
+    void SetPosition(int position) override;
+    void Finish() override;
     void WaitCursor(bool on) override;
 
 private:
     QPointer<QWidget> m_window;
     QPointer<QProgressBar> m_progress;
-    int m_step = 1;
 };
 
 // The answer of a Yes/No question with the question icon.

@@ -20,7 +20,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
-#include "lists/ui/ListCommands.h"
+#include "lists/ui/ExportCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"

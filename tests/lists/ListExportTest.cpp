@@ -31,17 +31,14 @@ std::string FileText(const std::string& path)
 
 struct Feedback : ListWorkFeedback {
     void Notice(const std::string& text, NoticeIcon) override { notices.push_back(text); }
-    void ProgressStart(int range, int step) override
-    {
-        ranges.push_back(range);
-        this->step = step;
-    }
-    void ProgressStep() override { ++steps; }
-    void ProgressEnd() override { ++ends; }
+    void Start(int range) override { ranges.push_back(range); }
+    void SetPosition(int position) override { positions.push_back(position); }
+    void Finish() override { ++ends; }
     void WaitCursor(bool) override { }
     std::vector<std::string> notices;
     std::vector<int> ranges;
-    int step = 0, steps = 0, ends = 0;
+    std::vector<int> positions;
+    int ends = 0;
 };
 
 int g_failures = 0;
@@ -133,8 +130,7 @@ TEST_F(ListExportTest, WritesEveryContactInRecordOrderAndReplacesTheOldFile)
         expected += ExportLine(c);
     EXPECT_EQ(FileText(out + "clients.csv"), expected);
     EXPECT_THAT(feedback.ranges, ElementsAre(25));
-    EXPECT_EQ(feedback.step, 10);
-    EXPECT_EQ(feedback.steps, 2);
+    EXPECT_THAT(feedback.positions, ElementsAre(10, 20));
     EXPECT_EQ(feedback.ends, 1);
 
     ASSERT_EQ(ExportList(ContactListKind::FaxList, lists.Folder(), "Empty", out + "empty.csv", feedback),

@@ -68,9 +68,9 @@ struct RecordedFeedback : ContactsFeedback {
     std::vector<int> SelectedRows() const override { return selection; }
     void SelectRows(const std::vector<int>& rows) override { selection = rows; }
     void ShowRow(int row) override { shown.push_back(row); }
-    void ProgressStart(int range, int) override { progressRange = range; }
-    void ProgressStep() override { ++progressSteps; }
-    void ProgressEnd() override { ++progressEnds; }
+    void Start(int range) override { progressRange = range; }
+    void SetPosition(int) override { ++progressSteps; }
+    void Finish() override { ++progressEnds; }
     void WaitCursor(bool) override { }
 
     std::vector<std::string> notices;

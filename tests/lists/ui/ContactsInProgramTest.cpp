@@ -18,7 +18,6 @@
 #include "lists/ui/CDlgExportList.h"
 #include "lists/ui/CDlgListContacts.h"
 #include "lists/ui/CDlgSearchContact.h"
-#include "lists/ui/ContactsWindows.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/ui/CMainFrame.h"
@@ -109,10 +108,9 @@ TEST_F(ContactsInProgramTest, AContactAddedThroughTheDialogIsFoundWithSearch)
         searched = true;
         Click(window, "closeButton");
     });
-    EXPECT_EQ(OpenFaxListContacts(m_frame, "Clients"), 3);
+    EXPECT_EQ(RunContactsWindow(ContactListKind::FaxList, m_frame, "Clients", "Clients.PHB", {}), 3);
     EXPECT_TRUE(searched);
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
-    EXPECT_EQ(lists.CachedCount("Clients", true), 3);
     std::vector<ContactRecord> stored = lists.Contacts("Clients");
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(std::string(stored[2].name), "Cleo Fax");

@@ -1,4 +1,4 @@
-#include "lists/ui/ListCommands.h"
+#include "lists/ui/ExportCommands.h"
 
 #include "lists/ListFiles.h"
 #include "lists/ui/CDlgExportList.h"
