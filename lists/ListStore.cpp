@@ -148,6 +148,26 @@ template <class Row, class Visit> void ForEachReadableRow(DBHANDLE catalogue, Vi
     }
 }
 
+// A count a catalogue row holds is its table's record count: one that an import or a copy
+// cut short (a crash, a kill) left behind is set right.
+template <class Row, class TableCount> int CorrectCounts(DBHANDLE catalogue, TableCount tableCount)
+{
+    int rows = 0;
+    int corrected = 0;
+    Catalogue<Row>::Count(catalogue, &rows);
+    for (int recno = 1; recno <= rows; ++recno) {
+        Row row;
+        int count = 0;
+        if (Catalogue<Row>::Get(catalogue, recno, &row) != kListDbOk || !tableCount(row, &count)
+            || count == row.contactCount)
+            continue;
+        row.contactCount = count;
+        if (Catalogue<Row>::Set(catalogue, recno, &row) == kListDbOk)
+            ++corrected;
+    }
+    return corrected;
+}
+
 // Runs an operation on AssignList.dbf opened for it alone; a close that fails fails the operation.
 template <class Operation> ListResult WithOwnAssignList(const std::string& path, Operation operation)
 {
@@ -491,6 +511,32 @@ RepairReport ListStore::Repair()
         if (report.assignmentsRemoved > 0)
             Database_Pack(assignList, kKindAssignList);
     }
+
+    if (faxLists)
+        report.countsCorrected += CorrectCounts<FaxListEntry>(faxLists, [&](const FaxListEntry& row, int* count) {
+            std::string path;
+            int error = 0;
+            if (!PhoneBookPathOf(m_folder, row, &path) || !CL_PhoneBookExists(path.c_str()))
+                return false;
+            DBHANDLE phoneBook = CL_OpenPhoneBook(path.c_str(), &error);
+            bool counted = phoneBook && CL_GetRecCount(phoneBook, count) == kListDbOk;
+            if (phoneBook)
+                CL_ClosePhoneBook(phoneBook);
+            return counted;
+        });
+    if (removeLists)
+        report.countsCorrected
+            += CorrectCounts<RemoveListEntry>(removeLists, [&](const RemoveListEntry& row, int* count) {
+                   std::string path;
+                   int error = 0;
+                   if (!RemoveListPathOf(m_folder, row, &path) || Database_Exists(path.c_str()) != kListDbOk)
+                       return false;
+                   DBHANDLE table = Remove_DatabaseOpen(path.c_str(), &error, "RMV_PHONE");
+                   bool counted = table && Remove_GetRecCount(table, count) == kListDbOk;
+                   if (table)
+                       Database_Close(table, kKindRemoveList);
+                   return counted;
+               });
 
     if (assignList)
         Database_Close(assignList, kKindAssignList);

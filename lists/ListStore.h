@@ -30,6 +30,7 @@ struct RepairReport {
     int assignmentsAdded = 0; // fax lists that had no AssignList row
     int assignmentsReset = 0; // rows naming a remove list that does not exist
     int assignmentsRemoved = 0; // rows of fax lists that do not exist
+    int countsCorrected = 0; // catalogue counts that were not their table's
     std::vector<std::string> brokenRows; // catalogue rows whose file is missing or not a plain name
 };
 

@@ -16,6 +16,12 @@ CDlgRemoveListDelimiter::CDlgRemoveListDelimiter(QWidget* parent)
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgRemoveListDelimiter::reject);
 }
 
+CDlgRemoveListDelimiter::CDlgRemoveListDelimiter(QWidget* parent, const QString& heading)
+    : CDlgRemoveListDelimiter(parent)
+{
+    m_ui->delimiterGroupBox->setTitle(heading);
+}
+
 CDlgRemoveListDelimiter::~CDlgRemoveListDelimiter() = default;
 
 void CDlgRemoveListDelimiter::accept()

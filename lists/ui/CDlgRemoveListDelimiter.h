@@ -9,11 +9,14 @@ class CDlgRemoveListDelimiter;
 }
 
 // The field delimiter of a remove-list import file; the choice is kept in [Phone Book]
-// "Delimiter", which the fax-list import's delimiter dialog shares.
+// "Delimiter", which the fax-list import's delimiter dialog (the same dialog under another
+// heading) shares.
 class CDlgRemoveListDelimiter : public CDlgCentered {
     Q_OBJECT
 public:
     explicit CDlgRemoveListDelimiter(QWidget* parent);
+    // The same choice under another group heading.
+    CDlgRemoveListDelimiter(QWidget* parent, const QString& heading);
     ~CDlgRemoveListDelimiter() override;
 
     void accept() override;

@@ -36,6 +36,7 @@
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/ImageCommands.h"
+#include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
 
 bool g_bDroppingFile = false;
@@ -377,6 +378,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
     RegisterImageCommands(this);
+    RegisterImportCommands(this);
     RegisterListExportCommands(this);
 }
 
@@ -517,7 +519,8 @@ void CMainFrame::StopEmailTimer()
 
 void CMainFrame::OnEmailTimer()
 {
-    if (g_pCurrentBroadcast.load() || g_bEmailBusy || !m_emailPoll)
+    // An import writes the lists an e-mail request would read and update.
+    if (g_pCurrentBroadcast.load() || g_bEmailBusy || theApp.m_bImportRunning || !m_emailPoll)
         return;
     g_bEmailBusy = true;
     m_emailPoll();

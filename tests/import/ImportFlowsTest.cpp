@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "import/ListImporter.h"
+#include "lists/ListExport.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
 #include "lists/StarterDatabase.h"
@@ -292,6 +293,51 @@ TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)
     EXPECT_THAT(Contacts("Mixed"), ElementsAre("5550001|M\xC3\xBCller", "5550002|Last"));
     EXPECT_THAT(ui.statistics[0], HasSubstr("Invalid fax numbers: 2"));
     EXPECT_EQ(ImportLog(), "-,Dash\n" + std::string(9997, 'x') + " [line too long]\n");
+}
+
+struct SilentFeedback : ListWorkFeedback {
+    void Notice(const std::string& text, NoticeIcon) override { notices.push_back(text); }
+    void Start(int) override { }
+    void SetPosition(int) override { }
+    void Finish() override { }
+    void WaitCursor(bool) override { }
+    std::vector<std::string> notices;
+};
+
+TEST_F(ImportFlows, AnExportedListImportsBackWithTheDefaultSettings)
+{
+    ImportFaxList(File("source.csv",
+                      "FAX_NUMBER,TITLE,NAME,DEPARTMENT,COMPANY,ADDRESS_1,ADDRESS_2,CITY,STATE,ZIP_CODE,PHONE,EMAIL,"
+                      "NROF_FAX_SENT,SEND_DATE\n"
+                      "555-0001,Dr,\"Smith, \"\"Jr\"\"\",Sales,Acme,1 Main St,Suite 2,Springfield,IL,62701,555-9999,"
+                      "j@acme.example,3,24122026\n"
+                      "(555) 0002,,Ann,,,,,,,,,,0,\n"),
+        "Source");
+    ASSERT_THAT(Contacts("Source"), testing::SizeIs(2));
+    SilentFeedback feedback;
+    const std::string exported = dataFolder + "/exported.csv";
+    ASSERT_EQ(ExportList(ContactListKind::FaxList, folder, "Source", exported, feedback), ExportResult::Written);
+
+    ui = ScriptedImportUi {};
+    ImportFaxList(exported, "Copy");
+    auto records = [&](const std::string& list) {
+        int error = 0;
+        DBHANDLE book = CL_OpenPhoneBook((folder + list).c_str(), &error);
+        std::vector<std::string> out;
+        int count = 0;
+        CL_GetRecCount(book, &count);
+        for (int recno = 1; recno <= count; ++recno) {
+            ContactRecord r {};
+            CL_GetItem(book, &r, recno);
+            out.push_back(std::string(r.faxNumber) + "|" + r.title + "|" + r.name + "|" + r.department + "|" + r.company
+                + "|" + r.address + "|" + r.address2 + "|" + r.city + "|" + r.state + "|" + r.zipCode + "|"
+                + r.phoneNumber + "|" + r.email + "|" + std::to_string(r.faxesSent) + "|" + r.lastDateSent);
+        }
+        CL_ClosePhoneBook(book);
+        return out;
+    };
+    EXPECT_EQ(records("Copy"), records("Source"));
+    EXPECT_THAT(records("Copy")[0], HasSubstr("Smith, \"Jr\""));
 }
 
 TEST_F(ImportFlows, CancelDuringTheRunKeepsWhatWasStoredAndItsCount)
