@@ -10,21 +10,13 @@
 #include "lists/ListNames.h"
 #include "lists/ListStore.h"
 #include "lists/ListStoreMessages.h"
+#include "lists/RecordFields.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/FieldHelpers.h"
 
 namespace {
 
 constexpr size_t kMaxHeaderToken = 31;
-
-std::string WithName(const char* format, const std::string& name)
-{
-    std::string text = format;
-    size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
-}
 
 bool EndsWithCsv(const std::string& path)
 {

@@ -20,7 +20,7 @@ template <size_t N> std::string FieldText(const char (&field)[N])
 }
 
 // A message with its one "%s" filled in.
-inline std::string WithName(const char* format, const std::string& name)
+inline std::string WithName(const char* format, std::string_view name)
 {
     std::string_view text = format;
     auto at = text.find("%s");

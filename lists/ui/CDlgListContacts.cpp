@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "lists/ListFiles.h"
 #include "lists/ui/CDlgAddContact.h"
 #include "lists/ui/CDlgAddRemoveContact.h"
 #include "lists/ui/CDlgCopyToRemoveList.h"
@@ -71,7 +70,6 @@ int CDlgListContacts::exec()
     m_table = new ContactsTableModel(*m_contacts, this);
     if (!m_contacts->Open())
         return QDialog::Rejected;
-    m_bOpened = true;
     QTableView* view = m_ui->contactsTableView;
     view->setModel(m_table);
     const auto& columns = ContactColumns(m_kind);
@@ -174,66 +172,6 @@ void CDlgListContacts::ShowRow(int row)
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view->scrollTo(index);
     view->setFocus();
-}
-
-namespace {
-
-// Tables the window needs and the owner did not lend, open for the window's run.
-class BorrowedTables {
-public:
-    BorrowedTables(ContactListKind kind, ContactsOwner& owner)
-        : m_kind(kind)
-        , m_owner(owner)
-    {
-        const std::string& folder = theApp.m_szDatabaseFolder;
-        int error = 0;
-        if (!owner.catalogue) {
-            owner.catalogue = kind == ContactListKind::FaxList
-                ? FaxListsDatabase_Open((folder + kFaxListsFile).c_str(), &error)
-                : RemoveLists_DatabaseOpen((folder + kRemoveListsFile).c_str(), &error, "LISTNAME");
-            m_ownCatalogue = owner.catalogue != nullptr;
-        }
-        if (kind == ContactListKind::FaxList && !owner.assignList) {
-            owner.assignList = AssignList_DatabaseOpen((folder + kAssignListFile).c_str(), &error, "A_FAXLIST");
-            m_ownAssignList = owner.assignList != nullptr;
-        }
-    }
-    ~BorrowedTables()
-    {
-        if (m_ownCatalogue)
-            Database_Close(m_owner.catalogue, m_kind == ContactListKind::FaxList ? kKindFaxLists : kKindRemoveLists);
-        if (m_ownAssignList)
-            Database_Close(m_owner.assignList, kKindAssignList);
-    }
-
-private:
-    ContactListKind m_kind;
-    ContactsOwner& m_owner;
-    bool m_ownCatalogue = false;
-    bool m_ownAssignList = false;
-};
-
-} // namespace
-
-std::optional<int> RunContactsWindow(ContactListKind kind, QWidget* parent, const std::string& listName,
-    const std::string& tableFile, ContactsOwner owner)
-{
-    BorrowedTables tables(kind, owner);
-    std::unique_ptr<CDlgListContacts> window;
-    if (kind == ContactListKind::FaxList) {
-        auto fax = std::make_unique<CDlgFaxListContacts>(owner, parent);
-        fax->m_strPhoneBookFile = tableFile;
-        window = std::move(fax);
-    } else {
-        auto remove = std::make_unique<CDlgRemoveListContacts>(owner, parent);
-        remove->m_strDatabaseFile = tableFile;
-        window = std::move(remove);
-    }
-    window->m_strListName = listName;
-    window->exec();
-    if (!window->m_bOpened)
-        return std::nullopt;
-    return window->m_nContactCount;
 }
 
 // ---- the fax-list window ------------------------------------------------------------------

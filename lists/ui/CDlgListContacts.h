@@ -28,7 +28,6 @@ public:
 
     std::string m_strListName;
     int m_nContactCount = 0; // the list's record count when the window closed
-    bool m_bOpened = false; // the list could be opened and the window ran
 
 protected:
     CDlgListContacts(ContactListKind kind, const ContactsOwner& owner, QWidget* parent);
@@ -72,14 +71,6 @@ private:
     std::unique_ptr<ContactsModel> m_contacts;
     ContactsTableModel* m_table = nullptr;
 };
-
-// The one way into the contacts windows: the window of the named list (tableFile: its file
-// name as the catalogue row holds it) runs modally over parent, using the tables the owner
-// lends (a window without them opens its own for as long as it runs) and its count display.
-// Gives the list's count when the window closed, for the opener to write into the
-// catalogue, or nothing when the list could not be opened.
-std::optional<int> RunContactsWindow(ContactListKind kind, QWidget* parent, const std::string& listName,
-    const std::string& tableFile, ContactsOwner owner);
 
 // The contacts of a fax list (its phone book).
 class CDlgFaxListContacts : public CDlgListContacts {

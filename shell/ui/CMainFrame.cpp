@@ -20,7 +20,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
-#include "lists/ui/ExportCommands.h"
+#include "lists/ui/ListCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
@@ -377,9 +377,9 @@ void CMainFrame::RegisterFrameCommands()
         PreviousPane, { [this] { m_mdiArea->activatePreviousSubWindow(); }, [] { return true; }, {}, {} });
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
+    RegisterListCommands(this);
     RegisterImageCommands(this);
     RegisterImportCommands(this);
-    RegisterListExportCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "lists/ui/CDlgListContacts.h"
 #include "lists/ui/CDlgRemoveListDelimiter.h"
 #include "lists/ui/CDlgSearchContact.h"
+#include "lists/ui/ContactsWindows.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/MessageBox.h"
@@ -249,9 +250,8 @@ TEST_F(ContactDialogsTest, RemoveListWindowAddsSeveralNumbersWithTheTimeTheDialo
         EXPECT_EQ(view->model()->index(0, 0).data().toString(), "555-0003");
         Click(w, "closeButton");
     });
-    EXPECT_EQ(RunContactsWindow(ContactListKind::RemoveList, nullptr, "MASTERREMOVELIST", "MASTERREMOVELIST.dbf",
-                  { lists.RemoveLists(), nullptr, {} }),
-        4);
+    EXPECT_EQ(OpenRemoveListContacts(nullptr, "MASTERREMOVELIST", { lists.RemoveLists(), nullptr, {} }), 4);
+    EXPECT_EQ(lists.CachedCount("MASTERREMOVELIST", false), 4);
     ASSERT_EQ(shownDate.size(), 10);
     std::vector<RemoveContactRecord> stored = lists.Removed("MASTERREMOVELIST");
     ASSERT_EQ(stored.size(), 4u);
@@ -302,10 +302,9 @@ TEST_F(ContactDialogsTest, HeadingClicksSortTheTableAndSearchSelectsAndF3Walks)
         EXPECT_EQ(view->currentIndex().row(), 1);
         Click(w, "closeButton");
     });
-    EXPECT_EQ(RunContactsWindow(ContactListKind::FaxList, nullptr, "Clients", "Clients.PHB",
-                  { lists.FaxLists(), lists.AssignList(), {} }),
-        3);
+    EXPECT_EQ(OpenFaxListContacts(nullptr, "Clients", { lists.FaxLists(), lists.AssignList(), {} }), 3);
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+    EXPECT_EQ(OpenFaxListContacts(nullptr, "No such list", { lists.FaxLists(), lists.AssignList(), {} }), -1);
 }
 
 } // namespace

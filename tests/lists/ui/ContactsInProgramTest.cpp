@@ -1,6 +1,6 @@
-// The contacts window and the export in the running program: a list's window opened over the
-// main window, a contact added through its dialog and found again with Search; Export Fax
-// List from the main window's command.
+// The contacts window and the export in the running program: a list's window opened from
+// Manage Fax Lists, a contact added through its dialog and found again with Search; Export
+// Fax List from the main window's command.
 #include <gmock/gmock.h>
 
 #include <QComboBox>
@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "lists/ui/CDlgAddContact.h"
 #include "lists/ui/CDlgExportList.h"
 #include "lists/ui/CDlgListContacts.h"
+#include "lists/ui/CDlgManageFaxLists.h"
 #include "lists/ui/CDlgSearchContact.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
@@ -72,11 +74,14 @@ protected:
 
 TEST_F(ContactsInProgramTest, AContactAddedThroughTheDialogIsFoundWithSearch)
 {
-    ListFixture lists(ListFixture::AtFolder { theApp.m_szDatabaseFolder });
-    lists.AddFaxList("Clients", { MakeContact("Ann Smith", "555-0001"), MakeContact("Bob Jones", "444-0002") });
+    {
+        ListFixture lists(ListFixture::AtFolder { theApp.m_szDatabaseFolder });
+        lists.AddFaxList("Clients", { MakeContact("Ann Smith", "555-0001"), MakeContact("Bob Jones", "444-0002") });
+    }
 
     bool searched = false;
-    WhenModal<CDlgFaxListContacts>(m_frame, [&](CDlgFaxListContacts* window) {
+    bool managed = false;
+    auto inContactsWindow = [&](CDlgFaxListContacts* window) {
         EXPECT_EQ(window->windowTitle().toStdString(), "[" + theApp.m_szDatabaseFolder + "Clients.PHB]");
         auto* view = Child<QTableView>(window, "contactsTableView");
         EXPECT_EQ(view->model()->rowCount(), 2);
@@ -107,10 +112,28 @@ TEST_F(ContactsInProgramTest, AContactAddedThroughTheDialogIsFoundWithSearch)
         EXPECT_EQ(view->currentIndex().row(), selected[0].row());
         searched = true;
         Click(window, "closeButton");
+    };
+    WhenModal<CDlgManageFaxLists>(m_frame, [&](CDlgManageFaxLists* manage) {
+        auto* view = Child<QTreeWidget>(manage, "listView");
+        QTreeWidgetItem* clients = nullptr;
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            if (view->topLevelItem(i)->text(0) == "Clients")
+                clients = view->topLevelItem(i);
+        ASSERT_NE(clients, nullptr);
+        view->setCurrentItem(clients);
+        WhenModal<CDlgFaxListContacts>(manage, inContactsWindow);
+        Click(manage, "openButton");
+        // The window's count reaches the list's row in the management window.
+        EXPECT_EQ(clients->text(1), "3");
+        managed = true;
+        Click(manage, "okButton");
     });
-    EXPECT_EQ(RunContactsWindow(ContactListKind::FaxList, m_frame, "Clients", "Clients.PHB", {}), 3);
+    m_frame->RunCommand(cmd::ManageFaxLists);
+    EXPECT_TRUE(managed);
     EXPECT_TRUE(searched);
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+    ListFixture lists(ListFixture::AtFolder { theApp.m_szDatabaseFolder });
+    EXPECT_EQ(lists.CachedCount("Clients", true), 3);
     std::vector<ContactRecord> stored = lists.Contacts("Clients");
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(std::string(stored[2].name), "Cleo Fax");
