@@ -12,29 +12,6 @@ void WidgetFeedback::Notice(const std::string& text, NoticeIcon icon)
     MessageBox::Show(m_window, QString::fromStdString(text), shown);
 }
 
-void WidgetFeedback::Start(int range)
-{
-    if (!m_progress)
-        return;
-    m_progress->setRange(0, std::max(range, 1));
-    m_progress->setValue(0);
-    m_progress->show();
-}
-
-void WidgetFeedback::SetPosition(int position)
-{
-    if (m_progress)
-        m_progress->setValue(std::min(position, m_progress->maximum()));
-}
-
-void WidgetFeedback::Finish()
-{
-    if (!m_progress)
-        return;
-    m_progress->setValue(0);
-    m_progress->hide();
-}
-
 void WidgetFeedback::WaitCursor(bool on)
 {
     if (on)
