@@ -1,5 +1,9 @@
 #include "lists/ListExport.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "lists/BulkMode.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
 #include "lists/RecordFields.h"
@@ -8,26 +12,45 @@
 
 namespace {
 
-void AppendQuoted(std::string& line, std::string_view field)
+// The text of a field, without a copy: a million lines are written field by field.
+template <size_t N> std::string_view Text(const char (&field)[N])
 {
-    if (!line.empty())
-        line += ',';
-    line += '"';
-    for (char c : field) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
+    return std::string_view(field, strnlen(field, N));
 }
 
-std::string Line(std::initializer_list<std::string_view> fields)
+void AppendLine(std::string& out, std::initializer_list<std::string_view> fields)
 {
-    std::string line;
-    for (std::string_view field : fields)
-        AppendQuoted(line, field);
-    line += "\r\n";
-    return line;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += '"';
+        for (char c : field) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    out += "\r\n";
+}
+
+void AppendLine(std::string& out, const ContactRecord& c)
+{
+    char sent[16];
+    const int length = std::snprintf(sent, sizeof sent, "%d", int(c.faxesSent));
+    AppendLine(out,
+        { Text(c.faxNumber), Text(c.name), Text(c.company), Text(c.title), Text(c.department), Text(c.address),
+            Text(c.address2), Text(c.city), Text(c.state), Text(c.zipCode), Text(c.phoneNumber), Text(c.email),
+            std::string_view(sent, size_t(length)), Text(c.lastDateSent) });
+}
+
+void AppendLine(std::string& out, const RemoveContactRecord& c)
+{
+    AppendLine(out,
+        { Text(c.faxNumber), Text(c.name), Text(c.company), Text(c.dnis), Text(c.callerId), Text(c.dateRemoved),
+            Text(c.timeRemoved), Text(c.ipAddress), Text(c.email) });
 }
 
 // The list's contacts table, found through its catalogue row.
@@ -67,19 +90,18 @@ bool FindListTable(ContactListKind kind, const std::string& folder, const std::s
 
 } // namespace
 
-std::string ExportLine(const ContactRecord& c)
+std::string ExportLine(const ContactRecord& contact)
 {
-    const std::string sent = std::to_string(c.faxesSent);
-    return Line({ FieldText(c.faxNumber), FieldText(c.name), FieldText(c.company), FieldText(c.title),
-        FieldText(c.department), FieldText(c.address), FieldText(c.address2), FieldText(c.city), FieldText(c.state),
-        FieldText(c.zipCode), FieldText(c.phoneNumber), FieldText(c.email), sent, FieldText(c.lastDateSent) });
+    std::string line;
+    AppendLine(line, contact);
+    return line;
 }
 
-std::string ExportLine(const RemoveContactRecord& c)
+std::string ExportLine(const RemoveContactRecord& contact)
 {
-    return Line(
-        { FieldText(c.faxNumber), FieldText(c.name), FieldText(c.company), FieldText(c.dnis), FieldText(c.callerId),
-            FieldText(c.dateRemoved), FieldText(c.timeRemoved), FieldText(c.ipAddress), FieldText(c.email) });
+    std::string line;
+    AppendLine(line, contact);
+    return line;
 }
 
 std::string WithExportExtension(const std::string& path, int fileType)
@@ -128,6 +150,13 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
     {
         ProgressSteps progress(&feedback, count);
         BusyCursor wait(feedback);
+        // One pass from the first record to the last: the database's bulk mode spares each read
+        // its look for another program's edits of the file.
+        BulkMode bulk;
+        if (fax)
+            bulk.PhoneBook(contacts);
+        else
+            bulk.RemoveList(contacts);
         constexpr size_t kChunk = 1 << 20;
         std::string buffer;
         buffer.reserve(kChunk + 4096);
@@ -136,11 +165,11 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
             if (fax) {
                 ContactRecord record;
                 if (CL_GetItem(contacts, &record, recno) == kListDbOk)
-                    buffer += ExportLine(record);
+                    AppendLine(buffer, record);
             } else {
                 RemoveContactRecord record;
                 if (Remove_GetItem(contacts, recno, &record) == kListDbOk)
-                    buffer += ExportLine(record);
+                    AppendLine(buffer, record);
             }
             if (buffer.size() >= kChunk) {
                 written = out.Write(buffer);

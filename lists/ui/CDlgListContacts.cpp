@@ -57,7 +57,9 @@ CDlgListContacts::CDlgListContacts(ContactListKind kind, const ContactsOwner& ow
 
 CDlgListContacts::~CDlgListContacts()
 {
+    // The table model speaks to the contacts model: it goes first.
     m_ui->contactsTableView->setModel(nullptr);
+    delete m_table;
     if (m_contacts)
         m_contacts->Close();
 }
