@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "lists/ContactsFeedback.h"
 #include "lists/ListFiles.h"
 #include "lists/ListOperations.h"
 #include "lists/ListStore.h"
@@ -28,15 +27,9 @@ namespace {
 constexpr int kContacts = 1000000;
 constexpr int kDistinctNumbers = 900000; // 100,000 numbers are shared by two contacts
 
-// Any message is printed: a run that says something has gone wrong.
-struct Quiet : ListStoreMessages, ListWorkFeedback {
+struct Quiet : ListStoreMessages {
     void Warning(const std::string& text) override { fprintf(stderr, "warning: %s\n", text.c_str()); }
     void Error(const std::string& text) override { fprintf(stderr, "error: %s\n", text.c_str()); }
-    void Notice(const std::string& text, NoticeIcon) override { fprintf(stderr, "notice: %s\n", text.c_str()); }
-    void ProgressStart(int, int) override { }
-    void ProgressStep() override { }
-    void ProgressEnd() override { }
-    void WaitCursor(bool) override { }
 };
 
 template <size_t N> void Fill(char (&field)[N], const char* format, long value)
@@ -274,7 +267,7 @@ int main()
     double sqliteBuild = Seconds([&] { BuildSqlite(sqliteBuilt); });
     printf("built in %.1f s (SQLite %.1f s)\n", built, sqliteBuild);
 
-    ListOperations operations(*ours.store, ours.messages);
+    ListOperations operations(*ours.store, ours.messages, nullptr);
     struct Result {
         const char* name;
         double ours;

@@ -1,7 +1,7 @@
 #include "lists/DuplicatePass.h"
 
 #include "lists/BulkMode.h"
-#include "lists/ContactsFeedback.h"
+#include "lists/ListProgress.h"
 #include "lists/RecordFields.h"
 
 namespace {
@@ -31,14 +31,14 @@ template <class Record> DuplicateShown Shown(const Record& record)
 }
 
 template <class Calls>
-ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
+ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
 {
     using Record = typename Calls::Record;
     for (int r = 1; r <= count; ++r) {
         Record current;
         int read = Calls::Get(table, r, &current);
         if (read == kListDbDeletedRecord) {
-            progress.Done();
+            progress.Advance();
             continue;
         }
         if (read != kListDbOk)
@@ -61,13 +61,13 @@ ListResult Walk(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* 
             if (keep == KeepRecord::Lower)
                 break;
         }
-        progress.Done();
+        progress.Advance();
     }
     return ListResult::Done;
 }
 
 template <class Calls>
-ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
+ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
 {
     ListResult walked;
     {
@@ -83,13 +83,13 @@ ListResult RunPass(DBHANDLE table, int count, bool* letMeChoose, DuplicateChoose
 } // namespace
 
 ListResult DuplicatePassOverPhoneBook(
-    DBHANDLE phoneBook, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
+    DBHANDLE phoneBook, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
 {
     return RunPass<PhoneBookCalls>(phoneBook, count, letMeChoose, chooser, progress);
 }
 
 ListResult DuplicatePassOverRemoveList(
-    DBHANDLE removeList, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress)
+    DBHANDLE removeList, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress)
 {
     return RunPass<RemoveListCalls>(removeList, count, letMeChoose, chooser, progress);
 }

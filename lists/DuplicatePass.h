@@ -4,7 +4,7 @@
 
 #include "lists/ListStore.h"
 
-class FeedbackProgress;
+class ProgressSteps;
 
 // What the prompt shows of each of two records sharing a fax number.
 struct DuplicateShown {
@@ -32,6 +32,6 @@ public:
 // letMeChoose the record met first stays; with it the chooser decides, and a "do not prompt"
 // answer clears letMeChoose for the rest of the pass. Done, ReadFailed or DeleteFailed.
 ListResult DuplicatePassOverPhoneBook(
-    DBHANDLE phoneBook, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress);
+    DBHANDLE phoneBook, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress);
 ListResult DuplicatePassOverRemoveList(
-    DBHANDLE removeList, int count, bool* letMeChoose, DuplicateChooser* chooser, FeedbackProgress& progress);
+    DBHANDLE removeList, int count, bool* letMeChoose, DuplicateChooser* chooser, ProgressSteps& progress);

@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "lists/BulkMode.h"
-#include "lists/ContactsFeedback.h"
 #include "lists/DuplicatePass.h"
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
+#include "lists/ListProgress.h"
+#include "lists/ListStoreMessages.h"
 #include "lists/RecordFields.h"
 
 namespace {
@@ -63,15 +64,16 @@ struct ListOperations::NewList : PhoneBook {
     bool made = false;
 };
 
-ListOperations::ListOperations(ListStore& store, ListWorkFeedback& feedback)
+ListOperations::ListOperations(ListStore& store, ListStoreMessages& messages, ListProgress* progress)
     : m_store(store)
-    , m_feedback(feedback)
+    , m_messages(messages)
+    , m_progress(progress)
 {
 }
 
 void ListOperations::Error(const std::string& text)
 {
-    m_feedback.Notice(text, NoticeIcon::Stop);
+    m_messages.Error(text);
 }
 
 bool ListOperations::CountOf(DBHANDLE phoneBook, const std::string& name, const char* failure, int* count)
@@ -171,8 +173,8 @@ namespace {
 
 // Reads every contact of a phone book and adds it to another; a contact already stored
 // there is passed over. False after the message when a read or an add fails.
-bool CopyContacts(DBHANDLE from, int count, DBHANDLE to, const std::string& toName, FeedbackProgress& progress,
-    ListWorkFeedback& feedback)
+bool CopyContacts(DBHANDLE from, int count, DBHANDLE to, const std::string& toName, ProgressSteps& progress,
+    ListStoreMessages& messages)
 {
     for (int recno = 1; recno <= count; ++recno) {
         ContactRecord contact;
@@ -181,14 +183,14 @@ bool CopyContacts(DBHANDLE from, int count, DBHANDLE to, const std::string& toNa
             int error = 0;
             CL_AddItem(to, &contact, &error, 0);
             if (error != kListDbOk && error != kListDbAlreadyStored) {
-                feedback.Notice(WithName(kCountFailed, toName), NoticeIcon::Stop);
+                messages.Error(WithName(kCountFailed, toName));
                 return false;
             }
         } else if (read != kListDbDeletedRecord) {
-            feedback.Notice(WithName(kCountFailed, toName), NoticeIcon::Stop);
+            messages.Error(WithName(kCountFailed, toName));
             return false;
         }
-        progress.Done();
+        progress.Advance();
     }
     return true;
 }
@@ -248,12 +250,12 @@ ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList&
         return fail(ListResult::ReadFailed);
     {
         int range = request.newList ? firstCount + secondCount : secondCount;
-        FeedbackProgress progress(m_feedback, request.removeDuplicates ? 2 * range : range);
+        ProgressSteps progress(m_progress, request.removeDuplicates ? 2 * range : range);
         for (PhoneBook* book : { &first, &second, &target })
             bulk.PhoneBook(book->handle);
-        if (request.newList && !CopyContacts(first.handle, firstCount, made.handle, made.name, progress, m_feedback))
+        if (request.newList && !CopyContacts(first.handle, firstCount, made.handle, made.name, progress, m_messages))
             return fail(ListResult::WriteFailed);
-        if (!CopyContacts(second.handle, secondCount, target.handle, target.name, progress, m_feedback))
+        if (!CopyContacts(second.handle, secondCount, target.handle, target.name, progress, m_messages))
             return fail(ListResult::WriteFailed);
         bulk.End();
         if (request.removeDuplicates) {
@@ -329,7 +331,7 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
     if (!CountOf(first.handle, first.name, kCountFailed, &firstCount))
         return fail(ListResult::ReadFailed);
     {
-        FeedbackProgress progress(m_feedback, firstCount);
+        ProgressSteps progress(m_progress, firstCount);
         for (PhoneBook* book : { &first, &second, static_cast<PhoneBook*>(&made) })
             bulk.PhoneBook(book->handle);
         for (int recno = 1; recno <= firstCount; ++recno) {
@@ -352,7 +354,7 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
                 Error(WithName(kCountFailed, first.name));
                 return fail(ListResult::ReadFailed);
             }
-            progress.Done();
+            progress.Advance();
         }
     }
     bulk.End();
@@ -451,7 +453,7 @@ ListRun ListOperations::Filter(
         SettleCount(m_store, faxLists, book.name, book.handle);
     };
     {
-        FeedbackProgress progress(m_feedback, total);
+        ProgressSteps progress(m_progress, total);
         bulk.PhoneBook(book.handle);
         bulk.PhoneBook(made.handle);
         bulk.RemoveList(removeList.get());
@@ -476,17 +478,16 @@ ListRun ListOperations::Filter(
                 if (!removed && request.newList) {
                     CL_AddItem(made.handle, &contact, &error, 0);
                     if (error == kListDbAlreadyStored)
-                        m_feedback.Notice(
+                        m_messages.Warning(
                             WithName("Cannot add the new contact.\n'%s' contact already exists in the database.",
-                                FieldText(contact.name)),
-                            NoticeIcon::Exclamation);
+                                FieldText(contact.name)));
                     else if (error != kListDbOk) {
                         Error(WithName("Error reading the phone book '%s'.PHB.", made.name));
                         return fail(ListResult::WriteFailed);
                     }
                 }
             }
-            progress.Done();
+            progress.Advance();
         }
     }
     bulk.End();
@@ -552,7 +553,7 @@ ListRun ListOperations::RemoveFaxListDuplicates(
     }
     ListResult pass;
     {
-        FeedbackProgress progress(m_feedback, total);
+        ProgressSteps progress(m_progress, total);
         pass = DuplicatePassOverPhoneBook(book.handle, total, &run.letMeChoose, chooser, progress);
     }
     if (pass == ListResult::DeleteFailed)
@@ -607,7 +608,7 @@ ListRun ListOperations::RemoveRemoveListDuplicates(
     }
     ListResult pass;
     {
-        FeedbackProgress progress(m_feedback, total);
+        ProgressSteps progress(m_progress, total);
         pass = DuplicatePassOverRemoveList(table.get(), total, &run.letMeChoose, chooser, progress);
     }
     if (pass == ListResult::DeleteFailed)

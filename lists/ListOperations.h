@@ -7,7 +7,8 @@
 #include "lists/ListStore.h"
 
 class DuplicateChooser;
-class ListWorkFeedback;
+class ListProgress;
+class ListStoreMessages;
 
 // The list that a combine, subtract or filter makes for its result (the new-list window).
 struct NewListRequest {
@@ -52,7 +53,7 @@ struct ListRun {
 // to a count read from its list.
 class ListOperations {
 public:
-    ListOperations(ListStore& store, ListWorkFeedback& feedback);
+    ListOperations(ListStore& store, ListStoreMessages& messages, ListProgress* progress);
 
     // Combine and subtract open FaxLists.dbf and AssignList.dbf for the run alone.
     ListRun Combine(const CombineRequest& request, const AskNewList& askNewList, DuplicateChooser* chooser);
@@ -84,5 +85,6 @@ private:
     void Error(const std::string& text);
 
     ListStore& m_store;
-    ListWorkFeedback& m_feedback;
+    ListStoreMessages& m_messages;
+    ListProgress* m_progress;
 };

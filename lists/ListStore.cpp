@@ -423,18 +423,16 @@ ListResult ListStore::AssignRemoveList(const std::string& faxList, const std::st
     });
 }
 
-int ListStore::CountRows(const std::string& folder, StoreTable catalogue)
+int ListStore::CountFaxLists() const
 {
-    const bool fax = catalogue == StoreTable::FaxLists;
-    const std::string path = WithTrailingSeparator(folder) + (fax ? kFaxListsFile : kRemoveListsFile);
-    int error = 0, count = 0;
-    DBHANDLE table = fax ? FaxListsDatabase_Open(path.c_str(), &error)
-                         : RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
-    if (!table)
+    int error = 0;
+    DBHANDLE faxLists = FaxListsDatabase_Open(TablePath(kFaxListsFile).c_str(), &error);
+    if (!faxLists)
         return 0;
-    if ((fax ? FaxLists_GetRecCount(table, &count) : RemoveLists_GetRecCount(table, &count)) != kListDbOk)
+    int count = 0;
+    if (FaxLists_GetRecCount(faxLists, &count) != kListDbOk)
         count = 0;
-    Database_Close(table, fax ? kKindFaxLists : kKindRemoveLists);
+    Database_Close(faxLists, kKindFaxLists);
     return count;
 }
 

@@ -74,9 +74,8 @@ public:
     // A fax list without an assignment row is left as it is.
     ListResult AssignRemoveList(const std::string& faxList, const std::string& removeList);
 
-    // The rows of FaxLists.dbf or RmvLists.dbf in a folder; 0 when it is missing or cannot
-    // be read.
-    static int CountRows(const std::string& folder, StoreTable catalogue);
+    // The rows of FaxLists.dbf; 0 when it is missing or cannot be read.
+    int CountFaxLists() const;
 
     // A list's catalogue row by its name: Done, NotFound or ReadFailed.
     static ListResult FindFaxList(DBHANDLE faxLists, const std::string& name, FaxListEntry* row);

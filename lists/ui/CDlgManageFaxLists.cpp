@@ -8,6 +8,7 @@
 #include "lists/ListNames.h"
 #include "lists/ListOperations.h"
 #include "lists/RecordFields.h"
+#include "lists/ui/BarProgress.h"
 #include "lists/ui/CDlgDeleteList.h"
 #include "lists/ui/CDlgFilterList.h"
 #include "lists/ui/CDlgNewFaxList.h"
@@ -26,15 +27,11 @@ enum Column { kName, kCount, kComment, kRemoveList };
 
 CDlgManageFaxLists::CDlgManageFaxLists(QWidget* parent)
     : QDialog(parent)
-    , m_ui([this] {
-        auto ui = std::make_unique<Ui::CDlgManageFaxLists>();
-        ui->setupUi(this); // before the feedback, which shows on the form's progress bar
-        return ui;
-    }())
-    , m_feedback(this, m_ui->progressBar)
-    , m_messages(m_feedback)
+    , m_ui(std::make_unique<Ui::CDlgManageFaxLists>())
+    , m_messages(this)
     , m_store(theApp.m_szDatabaseFolder, m_messages)
 {
+    m_ui->setupUi(this);
     ConnectDialogButtons(this, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, "Fax_List_Management.htm");
     for (int column = 0; column < 4; ++column)
         m_ui->listView->setColumnWidth(column, 150);
@@ -109,7 +106,7 @@ void CDlgManageFaxLists::FillInStoredOrder()
             AddRow(row, m_ui->listView->topLevelItemCount());
     }
     {
-        BusyCursor wait(m_feedback);
+        WaitCursor wait;
         m_ui->listView->sortItems(kName, Qt::AscendingOrder);
     }
     if (m_ui->listView->topLevelItemCount() > 0) {
@@ -120,7 +117,7 @@ void CDlgManageFaxLists::FillInStoredOrder()
 
 void CDlgManageFaxLists::Relist(int column)
 {
-    BusyCursor wait(m_feedback);
+    WaitCursor wait;
     m_ui->listView->clear();
     struct Context {
         CDlgManageFaxLists* self;

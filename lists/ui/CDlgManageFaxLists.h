@@ -5,8 +5,7 @@
 #include <string>
 
 #include "lists/ListStore.h"
-#include "lists/ListStoreMessages.h"
-#include "lists/ui/WidgetFeedback.h"
+#include "lists/ui/ListMessageBoxes.h"
 
 class QTreeWidgetItem;
 namespace Ui {
@@ -48,7 +47,6 @@ private:
     void CloseTables();
 
     std::unique_ptr<Ui::CDlgManageFaxLists> m_ui;
-    WidgetFeedback m_feedback;
-    FeedbackStoreMessages m_messages;
+    ListMessageBoxes m_messages;
     ListStore m_store;
 };

@@ -7,6 +7,7 @@
 #include "lists/ListNames.h"
 #include "lists/ListOperations.h"
 #include "lists/RecordFields.h"
+#include "lists/ui/BarProgress.h"
 #include "lists/ui/CDlgDeleteList.h"
 #include "lists/ui/CDlgNewFaxList.h"
 #include "lists/ui/CDlgNewRemoveList.h"
@@ -26,15 +27,11 @@ enum Column { kName, kCount };
 
 CDlgManageRemoveLists::CDlgManageRemoveLists(QWidget* parent)
     : QDialog(parent)
-    , m_ui([this] {
-        auto ui = std::make_unique<Ui::CDlgManageRemoveLists>();
-        ui->setupUi(this); // before the feedback, which shows on the form's progress bar
-        return ui;
-    }())
-    , m_feedback(this, m_ui->progressBar)
-    , m_messages(m_feedback)
+    , m_ui(std::make_unique<Ui::CDlgManageRemoveLists>())
+    , m_messages(this)
     , m_store(theApp.m_szDatabaseFolder, m_messages)
 {
+    m_ui->setupUi(this);
     ConnectDialogButtons(this, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, "Remove_List_Management.htm");
     for (int column = 0; column < 2; ++column)
         m_ui->listView->setColumnWidth(column, 150);
@@ -105,7 +102,7 @@ void CDlgManageRemoveLists::FillWithRealCounts()
         }
         AddRow(FieldText(row.listName), count, m_ui->listView->topLevelItemCount());
     }
-    BusyCursor wait(m_feedback);
+    WaitCursor wait;
     m_ui->listView->sortItems(kName, Qt::AscendingOrder);
     if (m_ui->listView->topLevelItemCount() > 0) {
         m_ui->listView->setFocus();
@@ -115,7 +112,7 @@ void CDlgManageRemoveLists::FillWithRealCounts()
 
 void CDlgManageRemoveLists::Relist(int column)
 {
-    BusyCursor wait(m_feedback);
+    WaitCursor wait;
     m_ui->listView->clear();
     RemoveLists_OptimizeStart(m_hRmvLists);
     RemoveLists_EnumItems(
@@ -282,7 +279,7 @@ void CDlgManageRemoveLists::OnAssign()
         m_messages.Error("Error in MASTER REMOVE LIST database.");
         return;
     }
-    if (ListStore::CountRows(m_store.Folder(), StoreTable::FaxLists) <= 0) {
+    if (m_store.CountFaxLists() <= 0) {
         m_messages.Warning(WithName("The '%s' database doesn't contain records", kFaxListsFile));
         return;
     }

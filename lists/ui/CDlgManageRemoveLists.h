@@ -5,8 +5,7 @@
 #include <string>
 
 #include "lists/ListStore.h"
-#include "lists/ListStoreMessages.h"
-#include "lists/ui/WidgetFeedback.h"
+#include "lists/ui/ListMessageBoxes.h"
 
 namespace Ui {
 class CDlgManageRemoveLists;
@@ -43,7 +42,6 @@ private:
     void CloseTable();
 
     std::unique_ptr<Ui::CDlgManageRemoveLists> m_ui;
-    WidgetFeedback m_feedback;
-    FeedbackStoreMessages m_messages;
+    ListMessageBoxes m_messages;
     ListStore m_store;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lists/ListFiles.h"
 #include "lists/ListStore.h"
 #include "lists/RecordFields.h"
 #include "lists/ui/CDlgCombineLists.h"
@@ -10,6 +11,8 @@
 #include "lists/ui/CDlgManageFaxLists.h"
 #include "lists/ui/CDlgManageRemoveLists.h"
 #include "lists/ui/CDlgSubtractLists.h"
+#include "lists/ui/ListMessageBoxes.h"
+#include "outside/listdb/ListDatabase.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/ui/CMainFrame.h"
@@ -20,8 +23,17 @@ namespace {
 // Rows of the catalogue (0 when it cannot be read).
 int CatalogueRows(ContactListKind kind)
 {
-    return ListStore::CountRows(
-        theApp.m_szDatabaseFolder, kind == ContactListKind::FaxList ? StoreTable::FaxLists : StoreTable::RemoveLists);
+    const bool fax = kind == ContactListKind::FaxList;
+    const std::string path = theApp.m_szDatabaseFolder + (fax ? kFaxListsFile : kRemoveListsFile);
+    int error = 0, count = 0;
+    DBHANDLE catalogue = fax ? FaxListsDatabase_Open(path.c_str(), &error)
+                             : RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
+    if (!catalogue)
+        return 0;
+    if ((fax ? FaxLists_GetRecCount(catalogue, &count) : RemoveLists_GetRecCount(catalogue, &count)) != kListDbOk)
+        count = 0;
+    Database_Close(catalogue, fax ? kKindFaxLists : kKindRemoveLists);
+    return count;
 }
 
 template <typename Dialog> void RunExport(CMainFrame* frame, ContactListKind kind)
@@ -56,13 +68,12 @@ template <class Dialog> void RunWithTwoLists(CMainFrame* frame)
 {
     if (theApp.m_bImportRunning)
         return;
-    const int count = CatalogueRows(ContactListKind::FaxList);
+    ListMessageBoxes messages(frame);
+    const int count = ListStore(theApp.m_szDatabaseFolder, messages).CountFaxLists();
     if (count < 2) {
-        MessageBox::Show(frame,
-            QString::fromStdString(
-                WithName("The Number of Fax Lists: %s.\nThere should be at least 2 lists in the Fax Lists database.",
-                    std::to_string(count))),
-            QMessageBox::Warning);
+        ShowListMessage(frame,
+            WithName("The Number of Fax Lists: %s.\nThere should be at least 2 lists in the Fax Lists database.",
+                std::to_string(count)));
         return;
     }
     Dialog dialog(frame);

@@ -9,7 +9,7 @@
 
 #include "lists/ListFiles.h"
 #include "lists/RecordFields.h"
-#include "lists/ui/WidgetFeedback.h"
+#include "lists/ui/ListMessageBoxes.h"
 #include "outside/listdb/ListDatabase.h"
 #include "shell/CBroadcastApp.h"
 
@@ -38,11 +38,10 @@ template <class Row, class Open, class Count, class Get>
 bool ReadNames(
     QDialog* owner, const char* file, int kind, Open open, Count count, Get get, std::vector<std::string>* names)
 {
-    WidgetFeedback feedback(owner, nullptr);
     int error = 0;
     DBHANDLE table = open((theApp.m_szDatabaseFolder + file).c_str(), &error);
     if (!table) {
-        feedback.Notice("Error opening the database", NoticeIcon::Stop);
+        ShowListMessage(owner, "Error opening the database", true);
         return false;
     }
     int rows = 0;
@@ -53,9 +52,9 @@ bool ReadNames(
             names->push_back(FieldText(row.listName));
     }
     if (!counted)
-        feedback.Notice("Error getting the record count from the database.", NoticeIcon::Stop);
+        ShowListMessage(owner, "Error getting the record count from the database.", true);
     if (Database_Close(table, kind) != kListDbOk)
-        feedback.Notice("Error closing the database.", NoticeIcon::Exclamation);
+        ShowListMessage(owner, "Error closing the database.");
     return counted;
 }
 

@@ -3,13 +3,13 @@
 #include <QLineEdit>
 
 #include "lists/ListNames.h"
-#include "lists/ui/WidgetFeedback.h"
+#include "lists/ui/ListMessageBoxes.h"
 
 bool RefuseBadListName(QWidget* dialog, QLineEdit* nameEdit)
 {
     if (CheckListName(TrimListName(nameEdit->text().toStdString())) == ListNameCheck::Ok)
         return false;
-    WidgetFeedback(dialog, nullptr).Notice(kListNameRuleMessage, NoticeIcon::Exclamation);
+    ShowListMessage(dialog, kListNameRuleMessage);
     nameEdit->setFocus();
     nameEdit->selectAll();
     return true;

@@ -8,12 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <utility>
 
 #include "lists/DuplicatePass.h"
-#include "lists/ListStoreMessages.h"
+#include "lists/ui/BarProgress.h"
 #include "lists/ui/CDlgNewFaxList.h"
-#include "lists/ui/WidgetFeedback.h"
+#include "lists/ui/ListMessageBoxes.h"
 #include "shell/CBroadcastApp.h"
 
 namespace {
@@ -31,48 +30,53 @@ template <class Work> auto OnWindowThread(Work work) -> decltype(work())
     return result;
 }
 
-// The run's notices and progress on the window, shown on the window's thread; the bar moves
-// a few times a second, whatever the number of records.
-class WindowFeedback : public ListWorkFeedback {
+class WindowMessages : public ListStoreMessages {
 public:
-    WindowFeedback(QWidget* owner, QProgressBar* bar)
-        : m_window(owner, bar)
+    explicit WindowMessages(QWidget* owner)
+        : m_boxes(owner)
     {
     }
-    void Notice(const std::string& text, NoticeIcon icon) override
+    void Warning(const std::string& text) override
     {
-        OnWindowThread([&] { return (m_window.Notice(text, icon), 0); });
+        OnWindowThread([&] { return (m_boxes.Warning(text), 0); });
     }
-    void ProgressStart(int range, int step) override
+    void Error(const std::string& text) override
+    {
+        OnWindowThread([&] { return (m_boxes.Error(text), 0); });
+    }
+
+private:
+    ListMessageBoxes m_boxes;
+};
+
+// The bar moves a few times a second, whatever the number of records.
+class WindowProgress : public ListProgress {
+public:
+    explicit WindowProgress(QProgressBar* bar)
+        : m_bar(bar)
+    {
+    }
+    void Start(int range) override
     {
         m_sincePosted.start();
-        m_pendingSteps = 0;
-        OnWindowThread([&] { return (m_window.ProgressStart(range, step), 0); });
+        OnWindowThread([&] { return (m_bar.Start(range), 0); });
     }
-    void ProgressStep() override
+    void SetPosition(int position) override
     {
-        ++m_pendingSteps;
         if (m_sincePosted.elapsed() < kProgressEveryMs)
             return;
         m_sincePosted.restart();
         QMetaObject::invokeMethod(
-            qApp,
-            [this, steps = std::exchange(m_pendingSteps, 0)] {
-                for (int i = 0; i < steps; ++i)
-                    m_window.ProgressStep();
-            },
-            Qt::QueuedConnection);
+            qApp, [this, position] { m_bar.SetPosition(position); }, Qt::QueuedConnection);
     }
-    void ProgressEnd() override
+    void Finish() override
     {
-        OnWindowThread([&] { return (m_window.ProgressEnd(), 0); });
+        OnWindowThread([&] { return (m_bar.Finish(), 0); });
     }
-    void WaitCursor(bool) override { } // the whole run is under the wait cursor
 
 private:
-    WidgetFeedback m_window;
+    BarProgress m_bar;
     QElapsedTimer m_sincePosted;
-    int m_pendingSteps = 0;
 };
 
 class WindowChooser : public DuplicateChooser {
@@ -106,17 +110,16 @@ public:
 
 ListRun RunListOperation(QWidget* owner, QProgressBar* bar, DuplicateChooser* chooser, const ListOperationWork& work)
 {
-    WindowFeedback feedback(owner, bar);
-    FeedbackStoreMessages messages(feedback);
+    WindowMessages messages(owner);
+    WindowProgress progress(bar);
     WindowChooser windowChooser(chooser);
     ListStore store(theApp.m_szDatabaseFolder, messages);
-    ListOperations operations(store, feedback);
+    ListOperations operations(store, messages, &progress);
     const AskNewList askNewList = [owner] { return OnWindowThread([owner] { return AskForNewFaxList(owner); }); };
 
     RefuseClose refuseClose;
     owner->installEventFilter(&refuseClose);
-    WidgetFeedback cursor(owner, nullptr);
-    BusyCursor wait(cursor);
+    WaitCursor wait;
     ListRun run;
     std::atomic<bool> finished { false };
     std::thread worker([&] {

@@ -6,10 +6,10 @@
 #include <deque>
 #include <filesystem>
 
-#include "lists/ContactsFeedback.h"
 #include "lists/DuplicatePass.h"
 #include "lists/ListFiles.h"
 #include "lists/ListOperations.h"
+#include "lists/ListProgress.h"
 #include "lists/ListStore.h"
 #include "lists/ListStoreMessages.h"
 #include "outside/listdb/ListDatabase.h"
@@ -20,27 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window of a run: its notices by icon, and where its progress bar stood.
-struct RecordedRun : ListWorkFeedback {
-    void Notice(const std::string& text, NoticeIcon icon) override
-    {
-        (icon == NoticeIcon::Stop ? errors : warnings).push_back(text);
-    }
-    void ProgressStart(int range, int stepBy) override
-    {
-        ranges.push_back(range);
-        step = stepBy;
-        position = 0;
-    }
-    void ProgressStep() override { positions.push_back(position += step); }
-    void ProgressEnd() override { ++finished; }
-    void WaitCursor(bool) override { }
+struct RecordedMessages : ListStoreMessages {
+    void Warning(const std::string& text) override { warnings.push_back(text); }
+    void Error(const std::string& text) override { errors.push_back(text); }
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
+};
+
+struct RecordedProgress : ListProgress {
+    void Start(int range) override { ranges.push_back(range); }
+    void SetPosition(int position) override { positions.push_back(position); }
+    void Finish() override { ++finished; }
     std::vector<int> ranges;
     std::vector<int> positions;
-    int step = 1;
-    int position = 0;
     int finished = 0;
 };
 
@@ -78,12 +70,12 @@ protected:
     void SetUp() override
     {
         folder = FreshFolder("operations");
-        store = std::make_unique<ListStore>(folder, storeMessages);
+        store = std::make_unique<ListStore>(folder, messages);
         for (StoreTable table :
             { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
             store->CreateIfMissing(table);
         messages.warnings.clear();
-        operations = std::make_unique<ListOperations>(*store, messages);
+        operations = std::make_unique<ListOperations>(*store, messages, &progress);
     }
 
     // The management window's catalogue handles, open for one step of a test.
@@ -171,9 +163,8 @@ protected:
     }
 
     std::string folder;
-    RecordedRun messages;
-    RecordedRun& progress = messages;
-    FeedbackStoreMessages storeMessages { messages };
+    RecordedMessages messages;
+    RecordedProgress progress;
     std::unique_ptr<ListStore> store;
     std::unique_ptr<ListOperations> operations;
     int newListAsked = 0;
@@ -376,6 +367,25 @@ TEST_F(ListOperationsTest, RefusalsComeBeforeTheNewListAndLeaveNothingBehind)
     EXPECT_EQ(operations->Combine({ "A", "Nobody", false, false, false }, NewListNamed("X"), nullptr).result,
         ListResult::ReadFailed);
     EXPECT_THAT(messages.errors, testing::ElementsAre("Error in FaxLists.dbf"));
+}
+
+TEST(ProgressSteps, MovesEveryTenthRecordOrEveryRecordForFewerThanTen)
+{
+    RecordedProgress few, many;
+    {
+        ProgressSteps steps(&few, 3);
+        for (int i = 0; i < 3; ++i)
+            steps.Advance();
+    }
+    {
+        ProgressSteps steps(&many, 25);
+        for (int i = 0; i < 25; ++i)
+            steps.Advance();
+    }
+    EXPECT_EQ(few.positions, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(many.positions, (std::vector<int> { 10, 20 }));
+    EXPECT_EQ(many.ranges, (std::vector<int> { 25 }));
+    EXPECT_EQ(many.finished, 1);
 }
 
 } // namespace
