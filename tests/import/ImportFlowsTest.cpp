@@ -269,11 +269,24 @@ TEST_F(ImportFlows, RemoveListImportsStampTheImportTime)
 
 TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)
 {
-    ui.file = dataFolder + "/missing.csv";
-    CFaxListImporter(ui).ImportFile();
-    EXPECT_THAT(ui.messages, ElementsAre(testing::StartsWith("Cannot open the import file.")));
-    EXPECT_THAT(ui.questions, testing::IsEmpty());
-    EXPECT_TRUE(ui.targets.empty() || ui.targets.size() == 0);
+    // Nothing to read: the import ends before any list is made or any question asked.
+    for (const std::string& unreadable : { dataFolder + "/missing.csv", dataFolder }) {
+        SCOPED_TRACE(unreadable);
+        ui = ScriptedImportUi {};
+        ui.file = unreadable;
+        ui.targets.push_back("Never");
+        CFaxListImporter(ui).ImportFile();
+        EXPECT_THAT(ui.messages, ElementsAre(testing::StartsWith("Cannot open the import file.")));
+        EXPECT_THAT(ui.questions, testing::IsEmpty());
+        EXPECT_EQ(CatalogueCount("Never"), -1);
+    }
+
+    // An empty file is a list of no numbers: the list is made whole and stays empty.
+    ui = ScriptedImportUi {};
+    ImportFaxList(File("empty.txt", ""), "Empty");
+    EXPECT_THAT(Contacts("Empty"), testing::IsEmpty());
+    EXPECT_EQ(CatalogueCount("Empty"), 0);
+    EXPECT_THAT(ui.statistics[0], testing::StartsWith("Empty records: 1\n"));
 
     ui = ScriptedImportUi {};
     ImportFaxList(File("utf16.txt",
