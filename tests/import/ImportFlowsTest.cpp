@@ -73,20 +73,9 @@ protected:
     // The live contacts of a fax list as "number|name".
     std::vector<std::string> Contacts(const std::string& list)
     {
-        int error = 0;
-        DBHANDLE book = CL_OpenPhoneBook((folder + list).c_str(), &error);
-        EXPECT_NE(book, nullptr);
         std::vector<std::string> out;
-        if (!book)
-            return out;
-        int count = 0;
-        CL_GetRecCount(book, &count);
-        for (int recno = 1; recno <= count; ++recno) {
-            ContactRecord record {};
-            if (CL_GetItem(book, &record, recno) == 0)
-                out.push_back(std::string(record.faxNumber) + "|" + record.name);
-        }
-        CL_ClosePhoneBook(book);
+        for (const ContactRecord& record : PhoneBookContacts(folder + list))
+            out.push_back(std::string(record.faxNumber) + "|" + record.name);
         return out;
     }
 
@@ -265,6 +254,28 @@ TEST_F(ImportFlows, RemoveListImportsStampTheImportTime)
         = std::find_if(rows.begin(), rows.end(), [](const DumpedRecord& r) { return r.at("LISTNAME") == "Opt outs"; });
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(row->at("NUMREC"), "1");
+}
+
+TEST_F(ImportFlows, MissingTablesAreCreatedAfterTheOperatorsYes)
+{
+    for (const char* file : { kFaxListsFile, kAssignListFile, kRemoveListsFile, kMasterRemoveListFile })
+        fs::remove(folder + file);
+    ui.answers = { ImportAnswer::No };
+    ImportFaxList(File("one.txt", "5550001\n"), "First");
+    EXPECT_THAT(ui.questions, ElementsAre("Cannot find the FaxLists.dbf. Do you want to create it?"));
+    EXPECT_FALSE(fs::exists(folder + kFaxListsFile));
+
+    ui = ScriptedImportUi {};
+    ImportFaxList(File("one.txt", "5550001\n"), "First");
+    EXPECT_THAT(ui.questions,
+        ElementsAre("Cannot find the FaxLists.dbf. Do you want to create it?",
+            "Cannot find the AssignList.dbf. Do you want to create it?",
+            "Cannot find the RmvLists.dbf. Do you want to create it?"));
+    EXPECT_THAT(ui.messages, ElementsAre("Cannot find the MASTERREMOVELIST.dbf. It will be created."));
+    EXPECT_THAT(Contacts("First"), ElementsAre("5550001|"));
+    auto removeLists = ReadWithDbfread(folder + kRemoveListsFile);
+    ASSERT_EQ(removeLists.size(), 1u);
+    EXPECT_EQ(removeLists[0].at("LISTNAME"), "MASTERREMOVELIST");
 }
 
 TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)

@@ -1,5 +1,7 @@
 #include "tests/outside/listdb/ListDbTestSupport.h"
 
+#include "outside/listdb/ListDatabase.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -32,4 +34,22 @@ RemoveContactRecord MakeRemoved(const std::string& name, const std::string& fax)
     Put(record.dateRemoved, "07032014");
     Put(record.timeRemoved, "1405");
     return record;
+}
+
+std::vector<ContactRecord> PhoneBookContacts(const std::string& path)
+{
+    std::vector<ContactRecord> contacts;
+    int error = 0;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    if (!book)
+        return contacts;
+    int count = 0;
+    CL_GetRecCount(book, &count);
+    for (int recno = 1; recno <= count; ++recno) {
+        ContactRecord record {};
+        if (CL_GetItem(book, &record, recno) == 0)
+            contacts.push_back(record);
+    }
+    CL_ClosePhoneBook(book);
+    return contacts;
 }
