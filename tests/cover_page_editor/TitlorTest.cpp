@@ -1,10 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +133,48 @@ std::vector<std::uint32_t> ReadTiffPixels(const QString& path, std::uint32_t& w,
 
 } // namespace
 
+// Picks a command from the menu bar with the mouse, as an operator would.
+void ChooseFromMenu(QMainWindow* frame, const QString& menuTitle, const QString& commandText)
+{
+    QMenuBar* bar = frame->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == menuTitle)
+            menuAction = a;
+    ASSERT_NE(menuAction, nullptr) << menuTitle.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
+    QAction* command = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == commandText)
+            command = a;
+    ASSERT_NE(command, nullptr) << commandText.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+}
+
+// Answers the next file dialog as an operator would: types the path over the proposed name
+// and presses Enter. Notes the dialog's title and the filter it showed.
+void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen)
+{
+    WhenModal<QFileDialog>(context, [path, &seen](QFileDialog* dialog) {
+        seen << dialog->windowTitle() << dialog->selectedNameFilter();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // Typing goes to the focused name box, as an operator's does (the dialog drops its
+        // own selection only then).
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            ADD_FAILURE() << "the file dialog did not become active";
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, path);
+        if (name->completer() && name->completer()->popup())
+            name->completer()->popup()->hide();
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
 TEST_F(TitlorTest, StartsWithItsTitleMenusAndToolBar)
 {
     CMainFrame* frame = app.MainFrame();
@@ -183,6 +230,85 @@ TEST_F(TitlorTest, EditorCreatesAFieldAndAPictureThatReopenInTheirPlaces)
         EXPECT_EQ(reopened[i].fieldCode, made[i].fieldCode);
     }
     EXPECT_EQ(reopened[1].picture.pixel(5, 5), logo.pixel(5, 5));
+}
+
+TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileDialog)
+{
+    // The real dialogs, and a program folder without the sample, so that nothing there can be
+    // changed; both as before when the test ends, however it ends.
+    struct RealDialogs {
+        RealDialogs()
+        {
+            CpFileDialog::SetTestMode(false);
+            QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+            qputenv("SENDWELL_PROGRAM_DATA_DIR", TempFolder(QStringLiteral("real-dialog-program")).toUtf8());
+        }
+        ~RealDialogs()
+        {
+            CpFileDialog::SetTestMode(true);
+            qputenv("SENDWELL_PROGRAM_DATA_DIR", program);
+        }
+        const QByteArray program = qgetenv("SENDWELL_PROGRAM_DATA_DIR");
+    } realDialogs;
+    const QString folder = TempFolder(QStringLiteral("real-dialog"));
+    const QString path = folder + QStringLiteral("/offer.cpg");
+    CMainFrame* frame = app.MainFrame();
+    QStringList seen;
+
+    // A new template: the editor opens on a name that does not exist yet.
+    AnswerFileDialog(&context, path, seen);
+    bool editorOpened = false;
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+        editorOpened = w->IsEditor();
+        w->findChild<QAction*>(QStringLiteral("toolFieldAction"))->trigger();
+        DragPage(w, QPoint(100, 120), QPoint(500, 170));
+        auto* code = w->findChild<QComboBox*>(QStringLiteral("fieldCodeComboBox"));
+        code->setCurrentIndex(code->findText(QStringLiteral("To Name")));
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    ChooseFromMenu(frame, QStringLiteral("&File"), QStringLiteral("&Template Editor..."));
+    ASSERT_TRUE(editorOpened);
+    ASSERT_TRUE(QFileInfo::exists(path)) << g_szCoverPagePath;
+
+    // Reopened with the editor's key: the field is where it was put, and it is moved.
+    AnswerFileDialog(&context, path, seen);
+    std::vector<CpObject> reopened;
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+        reopened = w->Handle()->tpl.objects;
+        DragPage(w, QPoint(300, 140), QPoint(300, 240));
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0].type, CpObjectType::Field);
+    EXPECT_EQ(reopened[0].fieldCode, 5);
+    CpTemplate onDisk;
+    ASSERT_TRUE(LoadTemplate(path, onDisk, nullptr));
+    ASSERT_EQ(onDisk.objects.size(), 1u);
+    EXPECT_EQ(onDisk.objects[0].rect, reopened[0].rect.translated(0, 100)) << "the move was saved";
+
+    // Filled in: OK writes the page beside the template.
+    AnswerFileDialog(&context, path, seen);
+    bool fillerOpened = false;
+    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+        fillerOpened = !w->IsEditor();
+        ClickPage(w, onDisk.objects[0].rect.center());
+        QTest::keyClicks(w->View(), QStringLiteral("Ann Smith"));
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    ChooseFromMenu(frame, QStringLiteral("&File"), QStringLiteral("Cover Page &Filler..."));
+    EXPECT_TRUE(fillerOpened);
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/offer.tif")).size(), 0);
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+    EXPECT_THAT(seen,
+        testing::ElementsAre(QStringLiteral("Template Editor"), QStringLiteral("Cover Page (*.cpg)"),
+            QStringLiteral("Template Editor"), QStringLiteral("Cover Page (*.cpg)"),
+            QStringLiteral("Cover Page Filler"), QStringLiteral("Cover Page (*.cpg)")));
 }
 
 TEST_F(TitlorTest, EditorMovesAndResizesTheSelectedObject)
