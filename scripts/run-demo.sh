@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds Sendwell and Titlor, and starts Sendwell in a demo data folder of its own (never the user's
-# real one), on the built-in simulated fax lines: COM1-COM4 are simulated modems that open
-# by themselves at start-up, and every fax they "send" lands as a TIFF file in the outbox.
+# Sets up, builds Sendwell and Titlor, and starts Sendwell in a demo data folder of its own
+# (never the user's real one), on the built-in simulated fax lines: COM1-COM4 are simulated
+# modems that open by themselves at start-up, and every fax they "send" lands as a TIFF file
+# in the outbox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
