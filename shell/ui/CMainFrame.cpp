@@ -96,9 +96,11 @@ CMainFrame::CMainFrame()
     setAcceptDrops(true);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
-        const QString name = child ? child->windowTitle() : QString();
-        setWindowTitle(
-            name.isEmpty() ? QStringLiteral("Quillon Sendwell") : QStringLiteral("Quillon Sendwell - %1").arg(name));
+        // The title follows the active document's own ("2 of 3 | Scale 4:5") as it changes.
+        disconnect(m_childTitleConnection);
+        if (child)
+            m_childTitleConnection = connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::ShowDocumentTitle);
+        ShowDocumentTitle(child ? child->windowTitle() : QString());
         UpdateCommandStates();
     });
     connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
@@ -110,6 +112,12 @@ CMainFrame::CMainFrame()
     CreateTroubleshootingWindow();
     m_pNoDialtoneDlg = new CDlgNoShowMessage("Methods_Settings", "Show_MSG_When_No_Dialtone", theApp.m_szIniFile, this);
     UpdateCommandStates();
+}
+
+void CMainFrame::ShowDocumentTitle(const QString& name)
+{
+    setWindowTitle(
+        name.isEmpty() ? QStringLiteral("Quillon Sendwell") : QStringLiteral("Quillon Sendwell - %1").arg(name));
 }
 
 void CMainFrame::CreateTroubleshootingWindow()

@@ -115,6 +115,7 @@ private:
     void CreateStatusBar();
     void RegisterFrameCommands();
     void CreateTroubleshootingWindow();
+    void ShowDocumentTitle(const QString& name);
     QMenu* AddMenu(const QString& title, std::initializer_list<int> ids);
     FrameState CurrentFrameState() const;
     void NoteGeometry();
@@ -125,6 +126,7 @@ private:
     void OpenRecentFile(int index);
 
     QMdiArea* m_mdiArea = nullptr;
+    QMetaObject::Connection m_childTitleConnection;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_pageNumberPane = nullptr;
     QLabel* m_pageCountPane = nullptr;

@@ -17,17 +17,18 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <atomic>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
@@ -102,9 +103,8 @@ void WriteFaxPage(const std::string& path)
 {
     BilevelTiffLayout layout;
     layout.height = 16;
-    ASSERT_TRUE(WriteBilevelTiff(path, layout, [](int, int, std::vector<unsigned char>& row) {
-        std::fill(row.begin(), row.end(), 0x0F);
-    }));
+    ASSERT_TRUE(WriteBilevelTiff(
+        path, layout, [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
 }
 
 // A broadcast to the given numbers, queued and current as the setup dialog leaves it.
@@ -618,6 +618,73 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
 
     QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().isEmpty(), 3000);
+}
+
+TEST_F(MainFrameTest, TroubleshootingWindowFollowsTheNewestLineUntilScrolledUpAndShowsLongLinesWhole)
+{
+    CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
+    auto* list = log->findChild<QListWidget*>("linesListWidget");
+    QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
+    for (int i = 0; i < 60; ++i)
+        theApp.ReportPortStatus(-1, ("early line " + std::to_string(i)).c_str());
+    log->show();
+    auto arrived = [list](const char* text) {
+        return QTest::qWaitFor([&] { return !list->findItems(text, Qt::MatchContains).isEmpty(); }, 3000);
+    };
+    ASSERT_TRUE(arrived("early line 59"));
+    // Lines a hidden window took are there to see when it opens: the newest at the bottom.
+    auto newestInSight = [list] {
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        return last.top() >= 0 && last.bottom() < list->viewport()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+
+    const std::string longText = "a long line " + std::string(300, 'x') + " END";
+    theApp.ReportPortStatus(-1, longText.c_str());
+    ASSERT_TRUE(arrived(" END"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000)) << "the window follows the newest line";
+    QListWidgetItem* longLine = list->findItems(" END", Qt::MatchContains).first();
+    EXPECT_GE(list->visualItemRect(longLine).width(), QFontMetrics(list->font()).horizontalAdvance(longLine->text()))
+        << "the long line is laid out whole";
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "and can be scrolled to sideways";
+
+    // Scrolled up to read: new lines leave the place alone.
+    list->verticalScrollBar()->setValue(0);
+    theApp.ReportPortStatus(-1, "later line");
+    ASSERT_TRUE(arrived("later line"));
+    QTest::qWait(50);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(newestInSight());
+    // Back at the bottom, it follows again.
+    list->scrollToBottom();
+    theApp.ReportPortStatus(-1, "last line");
+    ASSERT_TRUE(arrived("last line"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+    log->reject();
+}
+
+TEST_F(MainFrameTest, TitleFollowsTheDocumentWindowsPageAndScale)
+{
+    const std::string path = TestTempRoot() + "/docs/three.tif";
+    fs::create_directories(fs::path(path).parent_path());
+    BilevelTiffLayout layout;
+    layout.pages = 3;
+    layout.height = 200;
+    ASSERT_TRUE(WriteBilevelTiff(path, layout));
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(path), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    QMdiSubWindow* child = m_frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    const QString before = child->windowTitle();
+    EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + before);
+    for (int id : { cmd::NextPage, cmd::ZoomOut }) {
+        SCOPED_TRACE(id);
+        const QString shown = child->windowTitle();
+        m_frame->RunCommand(id);
+        EXPECT_NE(child->windowTitle(), shown) << "the document window's title changed";
+        EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + child->windowTitle());
+    }
+    EXPECT_TRUE(child->windowTitle().contains("2 of 3")) << child->windowTitle().toStdString();
 }
 
 TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
