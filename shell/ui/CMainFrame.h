@@ -51,8 +51,8 @@ public:
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     QAction* Action(int id) const { return m_actions.value(id); }
     void SetCommandHandler(int id, CommandHandler handler);
-    // The command's action with a tool bar picture of that size.
-    QAction* ToolAction(int id, int iconSize);
+    // The command's action with its tool bar picture.
+    QAction* ToolAction(int id);
     // Shows the annotation tool bar that belongs to the annotation object kind.
     void ShowAnnotationToolBar(int kind);
     const CAnnoToolBars& AnnotationToolBars() const { return m_AnnoToolBars; }

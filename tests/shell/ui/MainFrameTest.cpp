@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <cstdlib>
@@ -685,6 +686,55 @@ TEST_F(MainFrameTest, TitleFollowsTheDocumentWindowsPageAndScale)
         EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + child->windowTitle());
     }
     EXPECT_TRUE(child->windowTitle().contains("2 of 3")) << child->windowTitle().toStdString();
+}
+
+// The screenshot shows a picture on every tool bar button: each button's part of it holds
+// more than the bar's own background, and the picture is the command's icon, not a text.
+TEST_F(MainFrameTest, ScreenshotShowsAnIconOnEveryToolBarButton)
+{
+    const CAnnoToolBars& anno = m_frame->AnnotationToolBars();
+    const int kObjectKindOfBar[] = { 1, 4, 5, 2, 6, 3 };
+    ASSERT_EQ(anno.Count(), 6);
+    int checked = 0;
+    for (int i = 0; i < anno.Count(); ++i) {
+        SCOPED_TRACE(i);
+        m_frame->ShowAnnotationToolBar(kObjectKindOfBar[i]);
+        ASSERT_EQ(anno.Current(), i);
+        QApplication::processEvents();
+        const QImage shot = m_frame->grab().toImage();
+        if (i == 2) { // the longest bar, kept for a look
+            ASSERT_TRUE(
+                shot.save(QStringLiteral(SENDWELL_TEST_OUTPUT_DIR) + QStringLiteral("/sendwell-tool-bars.png")));
+        }
+        for (QToolBar* bar : { m_frame->MainToolBar(), anno.Bar(i) }) {
+            ASSERT_TRUE(bar->isVisible());
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                ASSERT_NE(button, nullptr);
+                const std::string name = action->text().toStdString();
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+                const QImage icon = action->icon().pixmap(bar->iconSize()).toImage();
+                ASSERT_FALSE(icon.isNull()) << name << " has no icon";
+                int opaque = 0;
+                for (int y = 0; y < icon.height(); ++y)
+                    for (int x = 0; x < icon.width(); ++x)
+                        opaque += qAlpha(icon.pixel(x, y)) > 128;
+                EXPECT_GT(opaque, 12) << name << "'s icon is all but empty";
+                const QRect place(button->mapTo(m_frame, QPoint(0, 0)), button->size());
+                const QImage part = shot.copy(place);
+                const QRgb background = part.pixel(0, 0);
+                int drawn = 0;
+                for (int y = 0; y < part.height(); ++y)
+                    for (int x = 0; x < part.width(); ++x)
+                        drawn += part.pixel(x, y) != background;
+                EXPECT_GT(drawn, 20) << name << "'s button shows no picture";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
