@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <tiffio.h>
 
@@ -30,6 +31,7 @@
 #include "shell/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
+#include "tests/support/WindowTexts.h"
 
 using namespace coverpage;
 
@@ -175,6 +177,16 @@ void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen)
     });
 }
 
+namespace {
+struct UrlCatcher : QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+} // namespace
+
 TEST_F(TitlorTest, StartsWithItsTitleMenusAndToolBar)
 {
     CMainFrame* frame = app.MainFrame();
@@ -309,6 +321,53 @@ TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileD
         testing::ElementsAre(QStringLiteral("Template Editor"), QStringLiteral("Cover Page (*.cpg)"),
             QStringLiteral("Template Editor"), QStringLiteral("Cover Page (*.cpg)"),
             QStringLiteral("Cover Page Filler"), QStringLiteral("Cover Page (*.cpg)")));
+}
+
+// Every window that the menus and the tool bar open, the editor and the filler on a template
+// included, shows its texts without a stray mnemonic marker. Each is checked, then closed.
+TEST_F(TitlorTest, NoWindowAnyCommandOpensShowsAStrayAmpersand)
+{
+    const QString path = TempFolder(QStringLiteral("walk")) + QStringLiteral("/offer.cpg");
+    ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
+    UrlCatcher catcher; // the online help opens nowhere
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    CMainFrame* frame = app.MainFrame();
+    QList<QAction*> commands;
+    for (QAction* top : frame->menuBar()->actions())
+        for (QAction* action : top->menu()->actions())
+            if (!action->isSeparator())
+                commands << action;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+    const QList<int> onATemplate { ID_TEMPLATE_EDITOR, ID_COVER_PAGE_FILLER, ID_COVER_PAGE_FILLER_BUTTON };
+    QStringList strays, seen;
+    for (QAction* action : commands) {
+        const int id = action->data().toInt();
+        if (id == ID_APP_EXIT)
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool wasChecked = action->isChecked();
+        CheckWindowsWhile(
+            [&] {
+                if (onATemplate.contains(id))
+                    CpFileDialog::QueueAnswer({ path, 1 });
+                action->trigger();
+            },
+            strays, seen);
+        if (action->isCheckable() && action->isChecked() != wasChecked) // put back as it was
+            action->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    strays.removeDuplicates();
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(QLatin1Char('\n')).toStdString();
+    for (const QString& title : { QStringLiteral("About..."), QStringLiteral("Template Editor - offer.cpg") })
+        EXPECT_TRUE(seen.contains(title)) << title.toStdString() << " not among " << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen.filter(QStringLiteral("offer.cpg")).size() >= 2) << "the editor and the filler";
+    EXPECT_EQ(ZelCpQueryClose(), 0) << "every cover-page window was closed";
 }
 
 TEST_F(TitlorTest, EditorMovesAndResizesTheSelectedObject)
@@ -630,16 +689,6 @@ TEST_F(TitlorTest, AboutShowsTheProgramsName)
     });
     app.MainFrame()->Action(ID_APP_ABOUT)->trigger();
 }
-
-namespace {
-struct UrlCatcher : QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-} // namespace
 
 TEST_F(TitlorTest, OnlineHelpOpensTheConfiguredAddress)
 {

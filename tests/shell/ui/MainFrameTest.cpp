@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -44,10 +45,12 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
+#include "shell/ui/HelpTopic.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/BilevelTiff.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
+#include "tests/support/WindowTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -735,6 +738,69 @@ TEST_F(MainFrameTest, ScreenshotShowsAnIconOnEveryToolBarButton)
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+// The commands an operator reaches: every entry of the menus (and their submenus) and every
+// tool bar button, as the program has them now, so that new commands are walked too.
+QList<QAction*> OperatorCommands(CMainFrame* frame)
+{
+    QList<QAction*> commands;
+    std::function<void(QMenu*)> addMenu = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                addMenu(action->menu());
+            else if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            addMenu(top->menu());
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+    return commands;
+}
+
+// Every window the commands open shows its texts without a stray mnemonic marker ("&Date:"
+// on a label that has nothing to jump to). Each modal window is checked, then cancelled.
+TEST_F(MainFrameTest, NoWindowAnyCommandOpensShowsAStrayAmpersand)
+{
+    SetHelpOpener([](const QUrl&) { return true; }); // help and web pages open nowhere
+    // A picture of the test's own in place of the sample, so that nothing can change the sample.
+    m_frame->MdiArea()->closeAllSubWindows();
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(MakePicture("walk.png")), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    ASSERT_EQ(DocumentCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return theApp.m_nOpenPorts == 4; }, 10000)) << "the port commands need open ports";
+
+    // Commands that would write files or change the page; Exit ends the program.
+    const QSet<int> neverRun { cmd::Exit, cmd::FileSave, cmd::Rotate90, cmd::FlipHorizontal, cmd::FlipVertical,
+        cmd::Invert, cmd::AnnoSave, cmd::AnnoBurnIn };
+    QStringList strays, seen;
+    int ran = 0;
+    for (QAction* action : OperatorCommands(m_frame)) {
+        const int id = action->data().toInt();
+        if (neverRun.contains(id) || (id >= cmd::RecentFile1 && id <= cmd::RecentFile4))
+            continue;
+        m_frame->UpdateCommandStates();
+        if (!action->isEnabled())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool wasChecked = action->isChecked();
+        CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        if (action->isCheckable() && action->isChecked() != wasChecked) // put back as it was
+            CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        ++ran;
+        MessageBox::TakeShownTexts();
+        FileDialog::TakeRequests();
+    }
+    strays.removeDuplicates();
+    EXPECT_TRUE(strays.isEmpty()) << strays.join("\n").toStdString();
+    EXPECT_GT(ran, 20);
+    for (const char* title : { "About", "Getting Started", "Troubleshooting", "Quillon Sendwell" })
+        EXPECT_TRUE(seen.contains(QLatin1String(title))) << title << " was not among " << seen.join(", ").toStdString();
 }
 
 TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
