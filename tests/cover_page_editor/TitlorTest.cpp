@@ -156,10 +156,11 @@ void ChooseFromMenu(QMainWindow* frame, const QString& menuTitle, const QString&
 }
 
 // Answers the next file dialog as an operator would: types the path over the proposed name
-// and presses Enter. Notes the dialog's title and the filter it showed.
-void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen)
+// and presses Enter. Notes the dialog's title and the filter it showed. The cover-page window
+// that follows is waited for from then on (a slow first dialog does not use up its wait).
+void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen, std::function<void(CpWindow*)> then)
 {
-    WhenModal<QFileDialog>(context, [path, &seen](QFileDialog* dialog) {
+    WhenModal<QFileDialog>(context, [context, path, &seen, then](QFileDialog* dialog) {
         seen << dialog->windowTitle() << dialog->selectedNameFilter();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -169,10 +170,12 @@ void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen)
         if (!QTest::qWaitForWindowActive(dialog))
             ADD_FAILURE() << "the file dialog did not become active";
         name->setFocus();
+        // The completer's list is filled in the background and, when it pops up late, takes
+        // the Enter key: typed as if the operator ignored it.
+        name->setCompleter(nullptr);
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, path);
-        if (name->completer() && name->completer()->popup())
-            name->completer()->popup()->hide();
+        WhenModal<CpWindow>(context, then);
         QTest::keyClick(name, Qt::Key_Return);
     });
 }
@@ -268,9 +271,8 @@ TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileD
     QStringList seen;
 
     // A new template: the editor opens on a name that does not exist yet.
-    AnswerFileDialog(&context, path, seen);
     bool editorOpened = false;
-    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+    AnswerFileDialog(&context, path, seen, [&](CpWindow* w) {
         editorOpened = w->IsEditor();
         w->findChild<QAction*>(QStringLiteral("toolFieldAction"))->trigger();
         DragPage(w, QPoint(100, 120), QPoint(500, 170));
@@ -284,9 +286,8 @@ TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileD
     ASSERT_TRUE(QFileInfo::exists(path)) << g_szCoverPagePath;
 
     // Reopened with the editor's key: the field is where it was put, and it is moved.
-    AnswerFileDialog(&context, path, seen);
     std::vector<CpObject> reopened;
-    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+    AnswerFileDialog(&context, path, seen, [&](CpWindow* w) {
         reopened = w->Handle()->tpl.objects;
         DragPage(w, QPoint(300, 140), QPoint(300, 240));
         Press(w, "okButton");
@@ -304,9 +305,8 @@ TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileD
     EXPECT_EQ(onDisk.objects[0].rect, reopened[0].rect.translated(0, 100)) << "the move was saved";
 
     // Filled in: OK writes the page beside the template.
-    AnswerFileDialog(&context, path, seen);
     bool fillerOpened = false;
-    WhenModal<CpWindow>(&context, [&](CpWindow* w) {
+    AnswerFileDialog(&context, path, seen, [&](CpWindow* w) {
         fillerOpened = !w->IsEditor();
         ClickPage(w, onDisk.objects[0].rect.center());
         QTest::keyClicks(w->View(), QStringLiteral("Ann Smith"));
