@@ -16,8 +16,9 @@ packages=(
   fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-tools shapelib python3-dbfread libsqlite3-dev graphicsmagick
+  libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
+  libreoffice-calc-nogui
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop
   xvfb xauth

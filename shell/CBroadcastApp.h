@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +87,8 @@ public:
     bool m_bPortsOpenedBySchedule = false;
     bool m_bClosing = false;
     bool m_bImportRunning = false;
+    std::atomic<bool>* m_pImportStop = nullptr; // the running import's stop flag
+    bool m_bCloseAfterImport = false; // the operator closed the window during an import
     bool m_bExportRunning = false;
     int m_nTroubleshootType = 0;
     int m_nReloadPercent = 0;

@@ -19,6 +19,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"
 #include "imaging/ui/ImageDocuments.h"
+#include "lists/ui/ListCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
@@ -34,6 +35,7 @@
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/ImageCommands.h"
+#include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
 #include "shell/ui/ToolIcons.h"
 
@@ -361,7 +363,9 @@ void CMainFrame::RegisterFrameCommands()
         PreviousPane, { [this] { m_mdiArea->activatePreviousSubWindow(); }, [] { return true; }, {}, {} });
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
+    RegisterListCommands(this);
     RegisterImageCommands(this);
+    RegisterImportCommands(this);
 }
 
 // ---- document paths -------------------------------------------------------------------
@@ -501,7 +505,8 @@ void CMainFrame::StopEmailTimer()
 
 void CMainFrame::OnEmailTimer()
 {
-    if (g_pCurrentBroadcast.load() || g_bEmailBusy || !m_emailPoll)
+    // An import writes the lists an e-mail request would read and update.
+    if (g_pCurrentBroadcast.load() || g_bEmailBusy || theApp.m_bImportRunning || !m_emailPoll)
         return;
     g_bEmailBusy = true;
     m_emailPoll();
