@@ -9,10 +9,13 @@
 #include "broadcast/DialString.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/ProtectedSettings.h"
+#include "outside/imaging/ImageFile.h"
+#include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/TiffFormat.h"
 #include "shell/SettingsStore.h"
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
+#include "tests/support/FaxPageTable.h"
 
 namespace {
 
@@ -295,4 +298,83 @@ TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
     for (const auto& e : std::filesystem::directory_iterator(folder + "/Broadcasts"))
         left.push_back(e.path().string());
     EXPECT_THAT(left, testing::IsEmpty());
+}
+
+// Every page reaches the receiver at its physical size, in both modes: the page files the
+// preparation writes and what the simulated line's receiver prints from them.
+TEST_F(PreparationTest, PagesKeepTheirTrueSizeInBothModesAndOnTheLine)
+{
+    const std::vector<SourcePage> table = SourcePageTable();
+    OpenPorts(1);
+    for (int format : { kFaxFormatStandard, kFaxFormatFine }) {
+        SCOPED_TRACE(format == kFaxFormatFine ? "fine" : "standard");
+        PreparationInput in = ListInput({});
+        in.typedNumber = "5550100";
+        in.pages.faxFormat = format;
+        in.documents.clear();
+        for (const SourcePage& source : table) {
+            DocumentPages doc;
+            doc.pages = 1;
+            doc.path = folder + "/" + source.name + ".tif";
+            doc.current = &source.page;
+            in.documents.push_back(doc);
+        }
+        ASSERT_EQ(Prepare(in), 1);
+        CBroadcast* b = g_pSetupBroadcast;
+        const std::string docPages = b->m_szDocPagesTif;
+        const std::string report = TiffInfoReport(docPages);
+        EXPECT_EQ(report.find("rror"), std::string::npos) << report;
+        EXPECT_NE(report.find(format == kFaxFormatFine ? "Resolution: 204, 196 pixels/inch"
+                                                       : "Resolution: 204, 98 pixels/inch"),
+            std::string::npos)
+            << report;
+        ASSERT_EQ(imaging::TiffGetPageCount(docPages), int(table.size()));
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(docPages, int(i)), table[i].heightInches))
+                << table[i].name;
+
+        b->RefreshPorts();
+        Queue();
+        ASSERT_TRUE(RunToEnd());
+        std::vector<std::string> received;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/SimulatedFaxes"))
+            if (entry.path().extension() == ".tif")
+                received.push_back(entry.path().string());
+        ASSERT_EQ(received.size(), 1u);
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(received[0], int(i)), table[i].heightInches))
+                << table[i].name;
+        std::filesystem::remove(received[0]);
+    }
+}
+
+// Colour broadcasts: pages go as 1728-dot JPEG pages at 200 x 200 dpi at their physical size;
+// a JPEG file already in that form goes as a byte copy.
+TEST_F(PreparationTest, ColourPagesAreResampledAndAJpegInFormIsCopied)
+{
+    imaging::PageImage a4 = imaging::PageImage::Create(2480, 3508, 24);
+    a4.SetDpi(300, 300);
+    imaging::PageImage inForm = imaging::PageImage::Create(1728, 2200, 24);
+    inForm.SetDpi(200, 200);
+    const std::string jpeg = folder + "/in-form.jpg";
+    ASSERT_TRUE(imaging::SaveJpeg(jpeg, inForm, 80));
+    imaging::PageImage fromFile = imaging::LoadImagePage(jpeg);
+    PreparationInput in = ListInput({});
+    in.typedNumber = "5550100";
+    in.pages.faxFormat = kFaxFormatColour;
+    in.documents.clear();
+    for (const imaging::PageImage* page : { &a4, &fromFile }) {
+        DocumentPages doc;
+        doc.pages = 1;
+        doc.path = page == &fromFile ? jpeg : folder + "/a4.tif";
+        doc.current = page;
+        in.documents.push_back(doc);
+    }
+    ASSERT_EQ(Prepare(in), 1);
+    const imaging::PageImage first = imaging::LoadImagePage(ColourPagePath(g_pSetupBroadcast->m_strFolder, 1));
+    EXPECT_EQ(first.Width(), 1728);
+    EXPECT_EQ(first.XDpi(), 200);
+    EXPECT_EQ(first.YDpi(), 200);
+    EXPECT_NEAR(first.Height() / 200.0, 3508 / 300.0, 0.01 * 3508 / 300.0);
+    EXPECT_EQ(ReadFile(ColourPagePath(g_pSetupBroadcast->m_strFolder, 2)), ReadFile(jpeg));
 }
