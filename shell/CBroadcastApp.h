@@ -109,6 +109,9 @@ public:
     int CountAutoComPorts();
     int OpenAutoPorts();
     void CloseAutoOpenedPorts();
+    // Closes the slot's port and frees the slot ("Port closed."); false when the port failed
+    // to close ("Port failed to close.") and keeps its slot.
+    bool ClosePortSlot(int slot);
     int IsAutoPort(const char* name);
     void SetAutoPort(const char* name, int isAuto);
     void ApplyPortCapabilities(int slot, int refresh);

@@ -22,6 +22,7 @@
 #include "lists/ui/ListCommands.h"
 #include "ports/TroubleshootingLog.h"
 #include "ports/ui/CDlgTroubleshooting.h"
+#include "ports/ui/PortCommands.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/DocumentPaths.h"
@@ -364,6 +365,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterAppCommands(this);
     RegisterBroadcastCommands(this);
     RegisterListCommands(this);
+    RegisterPortCommands(this);
     RegisterImageCommands(this);
     RegisterImportCommands(this);
 }

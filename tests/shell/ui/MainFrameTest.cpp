@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -37,6 +38,9 @@
 #include "broadcast/CBroadcast.h"
 #include "imaging/DisplayZoom.h"
 #include "outside/platform/IniFile.h"
+#include "ports/ui/CDlgAbortFax.h"
+#include "ports/ui/CDlgClosePort.h"
+#include "ports/ui/CDlgEnablePort.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
@@ -290,9 +294,8 @@ TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
 
     for (int id : { cmd::FileOpen, cmd::Exit, cmd::About, cmd::GettingStarted, cmd::Help, cmd::FaxNumberSettings })
         EXPECT_TRUE(enabled(id)) << id;
-    // Never enabled, and the port commands need an open port.
-    for (int id :
-        { cmd::OpenBicom, cmd::OpenCommetrex, cmd::PortSetup, cmd::ClosePort, cmd::AbortFax, cmd::DisablePort })
+    // Never enabled (the port commands' own rules are tested with the port windows).
+    for (int id : { cmd::OpenBicom, cmd::OpenCommetrex, cmd::PortSetup })
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_FALSE(enabled(cmd::BrooktroutDebug)) << "no Brooktrout board here";
 
@@ -821,6 +824,139 @@ TEST_F(MainFrameTest, GrabOfTheMainWindowWithTheTroubleshootingWindowIsSavedForA
     QTest::mouseClick(log->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
     EXPECT_FALSE(log->isVisible());
     EXPECT_FALSE(theApp.m_bTroubleshootingVisible);
+}
+
+// The entries of a port dialog's list.
+QStringList PortEntries(QWidget* dialog)
+{
+    QStringList texts;
+    auto* list = dialog->findChild<QListWidget*>("portsListWidget");
+    for (int i = 0; list && i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+// Selects the entry of a slot in a port dialog's list.
+void SelectSlot(QWidget* dialog, int slot)
+{
+    auto* list = dialog->findChild<QListWidget*>("portsListWidget");
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSelected(list->item(i)->data(Qt::UserRole).toInt() == slot);
+}
+
+// Runs a port dialog from the Fax menu: choose the slot's entry and press OK.
+void ChooseSlotAndOk(CMainFrame* frame, int command, int slot)
+{
+    WhenModal<QDialog>(frame, [slot](QDialog* dialog) {
+        SelectSlot(dialog, slot);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(command);
+}
+
+TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    auto enabled = [this](int id) {
+        m_frame->UpdateCommandStates();
+        return m_frame->Action(id)->isEnabled();
+    };
+    for (int id : { cmd::ClosePort, cmd::AbortFax, cmd::DisablePort, cmd::OpenComPort, cmd::PortScheduling })
+        EXPECT_TRUE(enabled(id)) << id;
+    for (int id : { cmd::OpenBrooktrout, cmd::OpenGammaLink, cmd::OpenDialogic, cmd::OpenNms })
+        EXPECT_FALSE(enabled(id)) << "no board on this system: " << id;
+
+    // Enable/Disable: the box follows the selected port, a click switches it.
+    QStringList entries;
+    WhenModal<CDlgEnablePort>(m_frame, [&](CDlgEnablePort* dialog) {
+        entries = PortEntries(dialog);
+        auto* list = dialog->findChild<QListWidget*>("portsListWidget");
+        auto* box = dialog->findChild<QCheckBox*>("enablePortCheckBox");
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_TRUE(box->isChecked());
+        ClickIndicator(box);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(IsFaxPortEnabled(theApp.m_pPorts[0]), 0);
+        list->setCurrentRow(1);
+        EXPECT_TRUE(box->isChecked());
+        list->setCurrentRow(0);
+        EXPECT_FALSE(box->isChecked());
+        ClickIndicator(box);
+        EXPECT_TRUE(box->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+    });
+    m_frame->RunCommand(cmd::DisablePort);
+    EXPECT_EQ(entries,
+        QStringList({ "COM1:simulated.Idle", "COM2:simulated.Idle", "COM3:simulated.Idle", "COM4:simulated.Idle" }));
+    EXPECT_GT(IsFaxPortEnabled(theApp.m_pPorts[0]), 0);
+
+    // A fax that takes its time, so the port is sending when it is closed.
+    WriteIniInt("Simulator", "DialSeconds", 60);
+    CBroadcast* b = StartBroadcast({ "5550111" }, std::time(nullptr) - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(b->IsBusy(), 10000);
+    EXPECT_FALSE(enabled(cmd::PortScheduling)) << "not while a broadcast is current";
+    const int sending = theApp.FindPortSlot(b->m_pRecipients[0].pPort);
+    ASSERT_GE(sending, 0);
+    TCCommPure* port = theApp.m_pPorts[sending];
+    const QStringList question { "Closing a port will take effect when the faxes that are currently being sent are "
+                                 "finished.\nAre you sure you want to continue?" };
+    MessageBox::TakeShownTexts();
+    MessageBox::QueueAnswer(QMessageBox::No);
+    ChooseSlotAndOk(m_frame, cmd::ClosePort, sending);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), question);
+    EXPECT_EQ(theApp.m_pPorts[sending], port) << "No keeps the port";
+    EXPECT_EQ(theApp.m_nOpenPorts, 4);
+
+    // Yes waits for the fax without stopping the event loop; the wait window aborts it.
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    g_closePortPauseMs = 20;
+    bool waited = false;
+    WhenModal<QProgressDialog>(m_frame, [&](QProgressDialog* wait) {
+        waited = true;
+        EXPECT_TRUE(b->IsBusy());
+        QTest::mouseClick(wait->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    ChooseSlotAndOk(m_frame, cmd::ClosePort, sending);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), question);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(theApp.m_pPorts[sending], nullptr);
+    EXPECT_EQ(theApp.m_nOpenPorts, 3);
+    EXPECT_EQ(IsPortOpen(port), 0);
+    const QString name = QStringLiteral("COM%1: ").arg(theApp.m_nPortCodes[sending]);
+    EXPECT_EQ(TroubleshootingLines().filter(name + "Port aborted.").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(TroubleshootingLines().filter(name + "Port closed.").size(), 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 10000); // its one fax was aborted
+
+    // Abort Fax stops the fax on the chosen port; the port stays open.
+    TCCommPure* other = theApp.m_pPorts[(sending + 1) % 4];
+    const int otherSlot = theApp.FindPortSlot(other);
+    TSFaxParam param;
+    std::snprintf(param.dialNumber, sizeof param.dialNumber, "5550112");
+    TCFaxNormal* fax = CreateSendFax('N', &param);
+    ASSERT_EQ(CalyxSendFax(other, fax, 0), 0);
+    ChooseSlotAndOk(m_frame, cmd::AbortFax, otherSlot);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            TSSessionParameters session;
+            return fax->GetSessionParam(&session) == 0 && session.terminationStatus == TS_USER_ABORT;
+        }(),
+        5000);
+    ClearFaxObj(fax);
+    EXPECT_EQ(theApp.m_pPorts[otherSlot], other);
+    WriteIniInt("Simulator", "DialSeconds", 0);
+
+    // With no broadcast nothing is asked.
+    ChooseSlotAndOk(m_frame, cmd::ClosePort, otherSlot);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList());
+    EXPECT_EQ(theApp.m_nOpenPorts, 2);
+
+    // The simulated lines come back for the tests that follow in this process.
+    for (int slot : { sending, otherSlot }) {
+        int cursor = slot;
+        const std::string com = "COM" + std::to_string(theApp.m_nPortCodes[slot]);
+        ASSERT_TRUE(theApp.PlaceAutoPort(ConnectPortExt(com.c_str(), "", ""), theApp.m_nPortCodes[slot], cursor));
+    }
+    EXPECT_EQ(theApp.m_nOpenPorts, 4);
 }
 
 TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
