@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -155,12 +156,12 @@ void ChooseFromMenu(QMainWindow* frame, const QString& menuTitle, const QString&
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
 }
 
-// Answers the next file dialog as an operator would: types the path over the proposed name
+// Answers the next file dialog as an operator would: types the name over the proposed one
 // and presses Enter. Notes the dialog's title and the filter it showed. The cover-page window
 // that follows is waited for from then on (a slow first dialog does not use up its wait).
-void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen, std::function<void(CpWindow*)> then)
+void AnswerFileDialog(QObject* context, const QString& fileName, QStringList& seen, std::function<void(CpWindow*)> then)
 {
-    WhenModal<QFileDialog>(context, [context, path, &seen, then](QFileDialog* dialog) {
+    WhenModal<QFileDialog>(context, [context, fileName, &seen, then](QFileDialog* dialog) {
         seen << dialog->windowTitle() << dialog->selectedNameFilter();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -174,9 +175,19 @@ void AnswerFileDialog(QObject* context, const QString& path, QStringList& seen, 
         // the Enter key: typed as if the operator ignored it.
         name->setCompleter(nullptr);
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, path);
+        QTest::keyClicks(name, fileName);
         WhenModal<CpWindow>(context, then);
         QTest::keyClick(name, Qt::Key_Return);
+        // A dialog that took no Enter would wait for ever: said and closed instead.
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(4000, context, [open] {
+            if (!open || !open->isVisible())
+                return;
+            ADD_FAILURE() << "the file dialog took no Enter; its name box holds "
+                          << open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString()
+                          << ", it offers " << open->selectedFiles().join(QLatin1Char(' ')).toStdString();
+            open->reject();
+        });
     });
 }
 
@@ -250,29 +261,34 @@ TEST_F(TitlorTest, EditorCreatesAFieldAndAPictureThatReopenInTheirPlaces)
 TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileDialog)
 {
     // The real dialogs, and a program folder without the sample, so that nothing there can be
-    // changed; both as before when the test ends, however it ends.
+    // changed: the dialogs open in the working folder, which is the template's. All as before
+    // when the test ends, however it ends.
+    const QString folder = TempFolder(QStringLiteral("real-dialog"));
     struct RealDialogs {
-        RealDialogs()
+        explicit RealDialogs(const QString& folder)
         {
             CpFileDialog::SetTestMode(false);
             QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
             qputenv("SENDWELL_PROGRAM_DATA_DIR", TempFolder(QStringLiteral("real-dialog-program")).toUtf8());
+            QDir::setCurrent(folder);
         }
         ~RealDialogs()
         {
             CpFileDialog::SetTestMode(true);
             qputenv("SENDWELL_PROGRAM_DATA_DIR", program);
+            QDir::setCurrent(workFolder);
         }
         const QByteArray program = qgetenv("SENDWELL_PROGRAM_DATA_DIR");
-    } realDialogs;
-    const QString folder = TempFolder(QStringLiteral("real-dialog"));
+        const QString workFolder = QDir::currentPath();
+    } realDialogs(folder);
     const QString path = folder + QStringLiteral("/offer.cpg");
+    const QString typed = QStringLiteral("offer.cpg");
     CMainFrame* frame = app.MainFrame();
     QStringList seen;
 
     // A new template: the editor opens on a name that does not exist yet.
     bool editorOpened = false;
-    AnswerFileDialog(&context, path, seen, [&](CpWindow* w) {
+    AnswerFileDialog(&context, typed, seen, [&](CpWindow* w) {
         editorOpened = w->IsEditor();
         w->findChild<QAction*>(QStringLiteral("toolFieldAction"))->trigger();
         DragPage(w, QPoint(100, 120), QPoint(500, 170));
@@ -287,7 +303,7 @@ TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileD
 
     // Reopened with the editor's key: the field is where it was put, and it is moved.
     std::vector<CpObject> reopened;
-    AnswerFileDialog(&context, path, seen, [&](CpWindow* w) {
+    AnswerFileDialog(&context, typed, seen, [&](CpWindow* w) {
         reopened = w->Handle()->tpl.objects;
         DragPage(w, QPoint(300, 140), QPoint(300, 240));
         Press(w, "okButton");
@@ -306,7 +322,7 @@ TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileD
 
     // Filled in: OK writes the page beside the template.
     bool fillerOpened = false;
-    AnswerFileDialog(&context, path, seen, [&](CpWindow* w) {
+    AnswerFileDialog(&context, typed, seen, [&](CpWindow* w) {
         fillerOpened = !w->IsEditor();
         ClickPage(w, onDisk.objects[0].rect.center());
         QTest::keyClicks(w->View(), QStringLiteral("Ann Smith"));
