@@ -69,9 +69,9 @@ ContactCells ContactRowFromRecord(const ContactRecord& r, const DisplayForms& fo
 {
     ContactCells cells;
     cells.reserve(14);
-    for (std::string_view text : { FieldText(r.faxNumber), FieldText(r.title), FieldText(r.name), FieldText(r.company),
-             FieldText(r.department), FieldText(r.phoneNumber), FieldText(r.address), FieldText(r.address2),
-             FieldText(r.city), FieldText(r.state), FieldText(r.zipCode), FieldText(r.email) })
+    for (const std::string& text : { FieldText(r.faxNumber), FieldText(r.title), FieldText(r.name),
+             FieldText(r.company), FieldText(r.department), FieldText(r.phoneNumber), FieldText(r.address),
+             FieldText(r.address2), FieldText(r.city), FieldText(r.state), FieldText(r.zipCode), FieldText(r.email) })
         cells.emplace_back(text);
     cells.push_back(std::to_string(r.faxesSent));
     cells.push_back(Shown(DateToDisplay, FieldText(r.lastDateSent), forms.dateOrder));
@@ -82,7 +82,7 @@ ContactCells RemoveRowFromRecord(const RemoveContactRecord& r, const DisplayForm
 {
     ContactCells cells;
     cells.reserve(9);
-    for (std::string_view text :
+    for (const std::string& text :
         { FieldText(r.faxNumber), FieldText(r.name), FieldText(r.company), FieldText(r.dnis), FieldText(r.callerId) })
         cells.emplace_back(text);
     cells.push_back(Shown(DateToDisplay, FieldText(r.dateRemoved), forms.dateOrder));

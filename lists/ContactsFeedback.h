@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lists/ContactRows.h"
+#include "lists/ListProgress.h"
 
 enum class NoticeIcon { None, Exclamation, Stop };
 
@@ -15,14 +16,26 @@ struct SearchRequest {
 
 // What a window shows while a list operation runs: message boxes, its progress bar and the
 // wait cursor.
-class ListWorkFeedback {
+class ListWorkFeedback : public ListProgress {
 public:
-    virtual ~ListWorkFeedback() = default;
     virtual void Notice(const std::string& text, NoticeIcon icon) = 0;
-    virtual void ProgressStart(int range, int step) = 0;
-    virtual void ProgressStep() = 0;
-    virtual void ProgressEnd() = 0;
     virtual void WaitCursor(bool on) = 0;
+};
+
+// The wait cursor for as long as the object lives.
+class BusyCursor {
+public:
+    explicit BusyCursor(ListWorkFeedback& feedback)
+        : m_feedback(feedback)
+    {
+        m_feedback.WaitCursor(true);
+    }
+    ~BusyCursor() { m_feedback.WaitCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    ListWorkFeedback& m_feedback;
 };
 
 // What a contacts window does for the commands of its model besides: questions, the dialogs
@@ -59,46 +72,4 @@ public:
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
     virtual void RowChanged(int row) = 0;
-};
-
-// Steps the progress bar of a pass over n items: after every item below 10, else after every
-// tenth. The bar is hidden again when the pass ends, however it ends.
-class FeedbackProgress {
-public:
-    FeedbackProgress(ListWorkFeedback& feedback, int range)
-        : m_feedback(feedback)
-        , m_step(range < 10 ? 1 : 10)
-    {
-        m_feedback.ProgressStart(range, m_step);
-    }
-    ~FeedbackProgress() { m_feedback.ProgressEnd(); }
-    FeedbackProgress(const FeedbackProgress&) = delete;
-    FeedbackProgress& operator=(const FeedbackProgress&) = delete;
-
-    void Done()
-    {
-        if (++m_done % m_step == 0)
-            m_feedback.ProgressStep();
-    }
-
-private:
-    ListWorkFeedback& m_feedback;
-    int m_step;
-    int m_done = 0;
-};
-
-// The wait cursor for as long as the object lives.
-class BusyCursor {
-public:
-    explicit BusyCursor(ListWorkFeedback& feedback)
-        : m_feedback(feedback)
-    {
-        m_feedback.WaitCursor(true);
-    }
-    ~BusyCursor() { m_feedback.WaitCursor(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    ListWorkFeedback& m_feedback;
 };

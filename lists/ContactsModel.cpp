@@ -304,7 +304,7 @@ void ContactsModel::Delete()
     }
     if (!m_feedback.Ask(kDeleteWarning))
         return;
-    FeedbackProgress progress(m_feedback, int(selected.size()));
+    ProgressSteps progress(&m_feedback, int(selected.size()));
     BusyCursor wait(m_feedback);
     if (selected.size() <= size_t(kRowByRowLimit)) {
         int removed = 0;
@@ -314,14 +314,14 @@ void ContactsModel::Delete()
                 return;
             RemoveRow(row);
             ++removed;
-            progress.Done();
+            progress.Advance();
         }
         PackAndRenumber();
     } else {
         for (int row : selected) {
             if (!DeleteRecordOfRow(row))
                 return;
-            progress.Done();
+            progress.Advance();
         }
         Refill();
     }
@@ -430,7 +430,7 @@ void ContactsModel::CopyOrMove(bool move)
     if (move && !m_feedback.Ask(kDeleteWarning))
         return;
     const bool inPlace = move && selected.size() > size_t(kRowByRowLimit);
-    FeedbackProgress progress(m_feedback, inPlace ? RowCount() : int(selected.size()));
+    ProgressSteps progress(&m_feedback, inPlace ? RowCount() : int(selected.size()));
 
     std::string path;
     if (!ReadCatalogueRow(m_owner.catalogue, *destination, &path)) {
@@ -486,7 +486,7 @@ void ContactsModel::CopyOrMove(bool move)
                 }
             }
         }
-        progress.Done();
+        progress.Advance();
     }
     if (move) {
         if (inPlace) {
@@ -540,7 +540,7 @@ void ContactsModel::CopyToAssignedRemoveList()
         return;
 
     BusyCursor wait(m_feedback);
-    FeedbackProgress progress(m_feedback, int(selected.size()));
+    ProgressSteps progress(&m_feedback, int(selected.size()));
     int error = 0;
     DBHANDLE catalogue = RemoveLists_DatabaseOpen(removeListsPath.c_str(), &error, "LISTNAME");
     if (!catalogue || error != 0) {
@@ -579,7 +579,7 @@ void ContactsModel::CopyToAssignedRemoveList()
         if (addError == kListDbAlreadyStored)
             m_feedback.Notice(WithName("Cannot copy the '%s' contact. It already exists.", FieldText(contact.name)),
                 NoticeIcon::None);
-        progress.Done();
+        progress.Advance();
     }
     int count = 0;
     if (Remove_GetRecCount(target, &count) != kListDbOk) {

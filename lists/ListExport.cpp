@@ -1,96 +1,57 @@
 #include "lists/ListExport.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "lists/BulkMode.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
 #include "lists/RecordFields.h"
 #include "outside/listdb/ListDatabase.h"
+#include "outside/platform/SafeFile.h"
 
 namespace {
 
-void AppendQuoted(std::string& line, std::string_view field)
+// The text of a field, without a copy: a million lines are written field by field.
+template <size_t N> std::string_view Text(const char (&field)[N])
 {
-    if (!line.empty())
-        line += ',';
-    line += '"';
-    for (char c : field) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
+    return std::string_view(field, strnlen(field, N));
 }
 
-std::string Line(std::initializer_list<std::string_view> fields)
+void AppendLine(std::string& out, std::initializer_list<std::string_view> fields)
 {
-    std::string line;
-    for (std::string_view field : fields)
-        AppendQuoted(line, field);
-    line += "\r\n";
-    return line;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += '"';
+        for (char c : field) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    out += "\r\n";
 }
 
-// The new file is written beside the old one and takes its name only when complete.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(const std::string& target)
-        : m_target(target)
-    {
-        m_temporary = target + ".XXXXXX";
-        m_fd = mkstemp(m_temporary.data());
-        if (m_fd >= 0) {
-            struct stat old { };
-            fchmod(m_fd, ::stat(target.c_str(), &old) == 0 ? old.st_mode & 07777 : DefaultMode());
-        }
-    }
-    ~ReplacementFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        if (!m_replaced)
-            unlink(m_temporary.c_str());
-    }
-    bool IsOpen() const { return m_fd >= 0; }
-    bool Write(std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes.remove_prefix(size_t(n));
-        }
-        return true;
-    }
-    bool Replace()
-    {
-        bool ok = fsync(m_fd) == 0;
-        ok = close(m_fd) == 0 && ok;
-        m_fd = -1;
-        m_replaced = ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0;
-        return m_replaced;
-    }
+void AppendLine(std::string& out, const ContactRecord& c)
+{
+    char sent[16];
+    const int length = std::snprintf(sent, sizeof sent, "%d", int(c.faxesSent));
+    AppendLine(out,
+        { Text(c.faxNumber), Text(c.name), Text(c.company), Text(c.title), Text(c.department), Text(c.address),
+            Text(c.address2), Text(c.city), Text(c.state), Text(c.zipCode), Text(c.phoneNumber), Text(c.email),
+            std::string_view(sent, size_t(length)), Text(c.lastDateSent) });
+}
 
-private:
-    static mode_t DefaultMode()
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        return 0666 & ~mask;
-    }
-
-    std::string m_target;
-    std::string m_temporary;
-    int m_fd = -1;
-    bool m_replaced = false;
-};
+void AppendLine(std::string& out, const RemoveContactRecord& c)
+{
+    AppendLine(out,
+        { Text(c.faxNumber), Text(c.name), Text(c.company), Text(c.dnis), Text(c.callerId), Text(c.dateRemoved),
+            Text(c.timeRemoved), Text(c.ipAddress), Text(c.email) });
+}
 
 // The list's contacts table, found through its catalogue row.
 bool FindListTable(ContactListKind kind, const std::string& folder, const std::string& listName, std::string* path,
@@ -129,19 +90,18 @@ bool FindListTable(ContactListKind kind, const std::string& folder, const std::s
 
 } // namespace
 
-std::string ExportLine(const ContactRecord& c)
+std::string ExportLine(const ContactRecord& contact)
 {
-    const std::string sent = std::to_string(c.faxesSent);
-    return Line({ FieldText(c.faxNumber), FieldText(c.name), FieldText(c.company), FieldText(c.title),
-        FieldText(c.department), FieldText(c.address), FieldText(c.address2), FieldText(c.city), FieldText(c.state),
-        FieldText(c.zipCode), FieldText(c.phoneNumber), FieldText(c.email), sent, FieldText(c.lastDateSent) });
+    std::string line;
+    AppendLine(line, contact);
+    return line;
 }
 
-std::string ExportLine(const RemoveContactRecord& c)
+std::string ExportLine(const RemoveContactRecord& contact)
 {
-    return Line(
-        { FieldText(c.faxNumber), FieldText(c.name), FieldText(c.company), FieldText(c.dnis), FieldText(c.callerId),
-            FieldText(c.dateRemoved), FieldText(c.timeRemoved), FieldText(c.ipAddress), FieldText(c.email) });
+    std::string line;
+    AppendLine(line, contact);
+    return line;
 }
 
 std::string WithExportExtension(const std::string& path, int fileType)
@@ -157,7 +117,8 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
 {
     const bool fax = kind == ContactListKind::FaxList;
     const std::string folder = WithTrailingSeparator(databaseFolder);
-    ReplacementFile out(path);
+    // The new file takes the old one's name only when it is complete.
+    files::PendingFile out(path);
     if (!out.IsOpen()) {
         feedback.Notice(WithName("Cannot create the '%s' file.", path), NoticeIcon::Exclamation);
         return ExportResult::WriteFailed;
@@ -187,8 +148,15 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
 
     bool written = true;
     {
-        FeedbackProgress progress(feedback, count);
+        ProgressSteps progress(&feedback, count);
         BusyCursor wait(feedback);
+        // One pass from the first record to the last: the database's bulk mode spares each read
+        // its look for another program's edits of the file.
+        BulkMode bulk;
+        if (fax)
+            bulk.PhoneBook(contacts);
+        else
+            bulk.RemoveList(contacts);
         constexpr size_t kChunk = 1 << 20;
         std::string buffer;
         buffer.reserve(kChunk + 4096);
@@ -197,17 +165,17 @@ ExportResult ExportList(ContactListKind kind, const std::string& databaseFolder,
             if (fax) {
                 ContactRecord record;
                 if (CL_GetItem(contacts, &record, recno) == kListDbOk)
-                    buffer += ExportLine(record);
+                    AppendLine(buffer, record);
             } else {
                 RemoveContactRecord record;
                 if (Remove_GetItem(contacts, recno, &record) == kListDbOk)
-                    buffer += ExportLine(record);
+                    AppendLine(buffer, record);
             }
             if (buffer.size() >= kChunk) {
                 written = out.Write(buffer);
                 buffer.clear();
             }
-            progress.Done();
+            progress.Advance();
         }
         written = written && out.Write(buffer);
     }

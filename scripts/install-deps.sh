@@ -14,11 +14,12 @@ packages=(
   libturbojpeg0-dev libgraphicsmagick++1-dev
   libsodium-dev
   fonts-dejavu-core
+  # the fax printer: office documents and PDF into fax pages
+  ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
-  libreoffice-calc-nogui
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop
   xvfb xauth

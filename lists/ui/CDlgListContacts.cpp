@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <algorithm>
 
 #include "lists/ui/CDlgAddContact.h"
 #include "lists/ui/CDlgAddRemoveContact.h"
@@ -56,7 +57,9 @@ CDlgListContacts::CDlgListContacts(ContactListKind kind, const ContactsOwner& ow
 
 CDlgListContacts::~CDlgListContacts()
 {
+    // The table model speaks to the contacts model: it goes first.
     m_ui->contactsTableView->setModel(nullptr);
+    delete m_table;
     if (m_contacts)
         m_contacts->Close();
 }
@@ -106,7 +109,17 @@ void CDlgListContacts::OnHeaderClicked(int column)
     wait.move(m_ui->contactsTableView->mapToGlobal(m_ui->contactsTableView->rect().center() - wait.rect().center()));
     wait.show();
     wait.repaint();
+    // Selected rows stay selected wherever the sort puts them.
+    std::vector<int> selected;
+    for (int row : SelectedRows())
+        selected.push_back(m_contacts->RecordNumber(row));
+    std::sort(selected.begin(), selected.end());
     m_contacts->SortByHeader(column);
+    std::vector<int> rows;
+    for (int row = 0; row < m_contacts->RowCount() && !selected.empty(); ++row)
+        if (std::binary_search(selected.begin(), selected.end(), m_contacts->RecordNumber(row)))
+            rows.push_back(row);
+    SelectRows(rows);
     WaitCursor(false);
 }
 

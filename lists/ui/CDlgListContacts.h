@@ -55,9 +55,9 @@ private:
     std::vector<int> SelectedRows() const override;
     void SelectRows(const std::vector<int>& rows) override;
     void ShowRow(int row) override;
-    void ProgressStart(int range, int step) override { m_work.ProgressStart(range, step); }
-    void ProgressStep() override { m_work.ProgressStep(); }
-    void ProgressEnd() override { m_work.ProgressEnd(); }
+    void Start(int range) override { m_work.Start(range); }
+    void SetPosition(int position) override { m_work.SetPosition(position); }
+    void Finish() override { m_work.Finish(); }
     void WaitCursor(bool on) override { m_work.WaitCursor(on); }
 
     void OnHeaderClicked(int column);

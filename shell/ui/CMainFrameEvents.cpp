@@ -13,6 +13,7 @@
 #include "shell/InstanceLock.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FaxPrinterLink.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 
@@ -176,6 +177,7 @@ void CMainFrame::OnDestroy()
     CalyxReleaseDriver(1);
     KillFaxMessage(this);
     // The lock goes last: a second instance must not open ports this one still holds.
+    StopFaxPrinterLink();
     RemoveFrameHosts();
     ReleaseInstanceLock(&theApp.m_hInstanceMutex);
 }

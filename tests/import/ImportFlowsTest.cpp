@@ -297,9 +297,9 @@ TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)
 
 struct SilentFeedback : ListWorkFeedback {
     void Notice(const std::string& text, NoticeIcon) override { notices.push_back(text); }
-    void ProgressStart(int, int) override { }
-    void ProgressStep() override { }
-    void ProgressEnd() override { }
+    void Start(int) override { }
+    void SetPosition(int) override { }
+    void Finish() override { }
     void WaitCursor(bool) override { }
     std::vector<std::string> notices;
 };

@@ -2,9 +2,7 @@
 // copy and move to another list, copy into the assigned remove list.
 #include <gmock/gmock.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "lists/ContactRows.h"
 #include "lists/ContactsModel.h"
@@ -14,6 +12,7 @@
 #include "shell/FieldHelpers.h"
 #include "tests/lists/ListFixture.h"
 #include "tests/outside/listdb/ListDbTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 using testing::ElementsAre;
 
@@ -452,15 +451,10 @@ TEST_F(ContactsModelTest, MoveDeletesOnlyWhatReachedTheDestination)
     feedback.selection = { 0 };
     feedback.destination = "Full";
     const auto limit = std::filesystem::file_size(lists.PhoneBookPath("Full") + ".PHB");
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = rlim_t(limit);
-    setrlimit(RLIMIT_FSIZE, &small);
-    m.MoveToList();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit full { rlim_t(limit) };
+        m.MoveToList();
+    }
     EXPECT_THAT(feedback.notices, ElementsAre("Cannot copy the 'Cy' contact."));
     EXPECT_THAT(Column(2), ElementsAre("Cy"));
     EXPECT_THAT(Names(lists.Contacts("Clients")), ElementsAre("Cy"));

@@ -14,6 +14,7 @@
 #include "lists/ListFailure.h"
 #include "tests/lists/ListFixture.h"
 #include "tests/outside/listdb/ListDbTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnv.h"
 
 using testing::ElementsAre;
@@ -30,17 +31,14 @@ std::string FileText(const std::string& path)
 
 struct Feedback : ListWorkFeedback {
     void Notice(const std::string& text, NoticeIcon) override { notices.push_back(text); }
-    void ProgressStart(int range, int step) override
-    {
-        ranges.push_back(range);
-        this->step = step;
-    }
-    void ProgressStep() override { ++steps; }
-    void ProgressEnd() override { ++ends; }
+    void Start(int range) override { ranges.push_back(range); }
+    void SetPosition(int position) override { positions.push_back(position); }
+    void Finish() override { ++ends; }
     void WaitCursor(bool) override { }
     std::vector<std::string> notices;
     std::vector<int> ranges;
-    int step = 0, steps = 0, ends = 0;
+    std::vector<int> positions;
+    int ends = 0;
 };
 
 int g_failures = 0;
@@ -132,8 +130,7 @@ TEST_F(ListExportTest, WritesEveryContactInRecordOrderAndReplacesTheOldFile)
         expected += ExportLine(c);
     EXPECT_EQ(FileText(out + "clients.csv"), expected);
     EXPECT_THAT(feedback.ranges, ElementsAre(25));
-    EXPECT_EQ(feedback.step, 10);
-    EXPECT_EQ(feedback.steps, 2);
+    EXPECT_THAT(feedback.positions, ElementsAre(10, 20));
     EXPECT_EQ(feedback.ends, 1);
 
     ASSERT_EQ(ExportList(ContactListKind::FaxList, lists.Folder(), "Empty", out + "empty.csv", feedback),
@@ -156,6 +153,20 @@ TEST_F(ListExportTest, AListThatCannotBeOpenedLeavesTheOldFileAsItWas)
     EXPECT_EQ(FileText(out + "keep.csv"), "yesterday's export\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
     EXPECT_EQ(g_failures, 0);
+
+    // A file that cannot be written whole leaves the old one too.
+    std::vector<ContactRecord> many(200, Joe());
+    for (size_t i = 0; i < many.size(); ++i)
+        Put(many[i].faxNumber, std::to_string(i));
+    lists.AddFaxList("Many", many);
+    {
+        FileSizeLimit full(4096);
+        EXPECT_EQ(ExportList(ContactListKind::FaxList, lists.Folder(), "Many", out + "keep.csv", feedback),
+            ExportResult::WriteFailed);
+    }
+    EXPECT_EQ(feedback.notices.back(), "Cannot write the '" + out + "keep.csv' file.");
+    EXPECT_EQ(FileText(out + "keep.csv"), "yesterday's export\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
 
     // A list the catalogue does not know ends the program.
     EXPECT_EQ(ExportList(ContactListKind::RemoveList, lists.Folder(), "Nothing", out + "x.csv", feedback),

@@ -17,7 +17,12 @@ struct FailOnMessages : ListStoreMessages {
 } // namespace
 
 ListFixture::ListFixture(const std::string& name)
-    : m_folder(FreshFolder(name))
+    : ListFixture(AtFolder { FreshFolder(name) })
+{
+}
+
+ListFixture::ListFixture(AtFolder folder)
+    : m_folder(WithTrailingSeparator(folder.path))
 {
     FailOnMessages messages;
     ListStore store(m_folder, messages);

@@ -9,7 +9,13 @@
 // A database folder with its catalogues made, and lists filled in by the test.
 class ListFixture {
 public:
+    // A fresh folder of that name under the test's temporary root.
     explicit ListFixture(const std::string& name);
+    // The database folder a running program uses, its catalogues already there.
+    struct AtFolder {
+        std::string path;
+    };
+    explicit ListFixture(AtFolder folder);
     ~ListFixture();
 
     const std::string& Folder() const { return m_folder; }
@@ -62,9 +68,9 @@ struct RecordedFeedback : ContactsFeedback {
     std::vector<int> SelectedRows() const override { return selection; }
     void SelectRows(const std::vector<int>& rows) override { selection = rows; }
     void ShowRow(int row) override { shown.push_back(row); }
-    void ProgressStart(int range, int) override { progressRange = range; }
-    void ProgressStep() override { ++progressSteps; }
-    void ProgressEnd() override { ++progressEnds; }
+    void Start(int range) override { progressRange = range; }
+    void SetPosition(int) override { ++progressSteps; }
+    void Finish() override { ++progressEnds; }
     void WaitCursor(bool) override { }
 
     std::vector<std::string> notices;

@@ -227,7 +227,6 @@ TEST_F(ContactDialogsTest, RemoveListWindowAddsSeveralNumbersWithTheTimeTheDialo
     std::ofstream(theApp.m_szIniFile) << "[Date_Format]\nDate=3\nTime=2\n";
     lists.AddRemoveList("MASTERREMOVELIST", { MakeRemoved("Joe", "555-1234") });
     QString shownDate, shownTime;
-    int count = -1;
     QObject owner;
     WhenModal<CDlgRemoveListContacts>(&owner, [&](CDlgRemoveListContacts* w) {
         EXPECT_EQ(w->windowTitle().toStdString(), "[" + lists.Folder() + "MASTERREMOVELIST.dbf]");
@@ -251,8 +250,7 @@ TEST_F(ContactDialogsTest, RemoveListWindowAddsSeveralNumbersWithTheTimeTheDialo
         EXPECT_EQ(view->model()->index(0, 0).data().toString(), "555-0003");
         Click(w, "closeButton");
     });
-    count = OpenRemoveListContacts(nullptr, "MASTERREMOVELIST", { lists.RemoveLists(), nullptr, {} });
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(OpenRemoveListContacts(nullptr, "MASTERREMOVELIST", { lists.RemoveLists(), nullptr, {} }), 4);
     EXPECT_EQ(lists.CachedCount("MASTERREMOVELIST", false), 4);
     ASSERT_EQ(shownDate.size(), 10);
     std::vector<RemoveContactRecord> stored = lists.Removed("MASTERREMOVELIST");
@@ -284,8 +282,11 @@ TEST_F(ContactDialogsTest, HeadingClicksSortTheTableAndSearchSelectsAndF3Walks)
         };
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 20, 5));
         EXPECT_EQ(column(0), QStringList({ "444-1", "555-10", "555-9" }));
+        view->selectRow(1); // Ames, 555-10
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 20, 5));
         EXPECT_EQ(column(0), QStringList({ "555-9", "555-10", "444-1" }));
+        ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(view->selectionModel()->selectedRows()[0].row(), 1);
 
         WhenModal<CDlgSearchContact>(w, [](CDlgSearchContact* search) {
             Type(search, "findLineEdit", "555$");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -320,6 +321,82 @@ TEST_F(ListDialogsTest, CombineIntoANewListAsksForItsNameAndEnds)
     for (auto& row : DumpWithDbfdump(folder + kFaxListsFile))
         counts[row["LISTNAME"]] = row["NUMREC"];
     EXPECT_EQ(counts["Everyone"], "3");
+}
+
+} // namespace
+
+namespace {
+
+void AddRemoved(const std::string& table, const std::vector<std::string>& numbers)
+{
+    int error = 0;
+    DBHANDLE handle = Remove_DatabaseOpen(table.c_str(), &error, "RMV_PHONE");
+    ASSERT_NE(handle, nullptr);
+    for (const std::string& number : numbers) {
+        RemoveContactRecord record = MakeRemoved("x", number);
+        Remove_AddItem(handle, &record, &error);
+        ASSERT_EQ(error, 0);
+    }
+    ASSERT_EQ(Database_Close(handle, kKindRemoveList), 0);
+}
+
+QStringList Column(QTreeWidget* view, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        texts << view->topLevelItem(i)->text(column);
+    return texts;
+}
+
+TEST_F(ListDialogsTest, HeadingClicksListByTagAndStaleCountsAreSetRight)
+{
+    MakeFaxList(folder, "beta", { { "a", "1" }, { "b", "2" }, { "c", "3" } });
+    MakeFaxList(folder, "Alpha", { { "d", "4" } });
+    MakeFaxList(folder, "gamma", {});
+    {
+        RecordedNothing quiet;
+        ListStore store(folder, quiet);
+        int error = 0;
+        DBHANDLE faxLists = FaxListsDatabase_Open((folder + kFaxListsFile).c_str(), &error);
+        for (auto [name, count] : { std::pair { "beta", 3 }, { "Alpha", 1 }, { "gamma", 0 } })
+            ASSERT_EQ(store.WriteFaxListCount(faxLists, name, count), ListResult::Done);
+        Database_Close(faxLists, kKindFaxLists);
+    }
+    CDlgManageFaxLists faxManage(nullptr);
+    ASSERT_TRUE(faxManage.Open());
+    auto* faxView = faxManage.findChild<QTreeWidget*>("listView");
+    EXPECT_EQ(Column(faxView, 0), QStringList({ "Alpha", "beta", "gamma" })) << "by name, case ignored";
+    faxView->header()->sectionClicked(1);
+    EXPECT_EQ(Column(faxView, 1), QStringList({ "0", "1", "3" }));
+    faxView->header()->sectionClicked(0);
+    EXPECT_EQ(Column(faxView, 0), QStringList({ "Alpha", "beta", "gamma" }));
+    faxManage.accept();
+
+    // Remove lists show their real counts at opening; the window's repair has set the stale
+    // cached count right, so a click on the heading lists the same.
+    {
+        RecordedNothing quiet;
+        ListStore store(folder, quiet);
+        int error = 0;
+        DBHANDLE removeLists = RemoveLists_DatabaseOpen((folder + kRemoveListsFile).c_str(), &error, "LISTNAME");
+        ASSERT_EQ(store.CreateRemoveList(removeLists, "Stop"), ListResult::Done);
+        ASSERT_EQ(store.WriteRemoveListCount(removeLists, "Stop", 999), ListResult::Done);
+        Database_Close(removeLists, kKindRemoveLists);
+    }
+    AddRemoved(folder + "Stop.DBF", { "1", "2" });
+    CDlgManageRemoveLists manage(nullptr);
+    ASSERT_TRUE(manage.Open());
+    auto* view = manage.findChild<QTreeWidget*>("listView");
+    EXPECT_EQ(Column(view, 0), QStringList({ "MASTERREMOVELIST", "Stop" }));
+    EXPECT_EQ(Column(view, 1), QStringList({ "0", "2" }));
+    view->header()->sectionClicked(1);
+    EXPECT_EQ(Column(view, 1), QStringList({ "0", "2" }));
+    manage.accept();
+    std::vector<std::string> cached;
+    for (auto& row : DumpWithDbfdump(folder + kRemoveListsFile))
+        cached.push_back(row["NUMREC"]);
+    EXPECT_EQ(cached, (std::vector<std::string> { "0", "2" }));
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 }
 
 } // namespace

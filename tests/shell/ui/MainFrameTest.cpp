@@ -137,10 +137,12 @@ QStringList TroubleshootingLines()
     return lines;
 }
 
+// The program's own fax printer link is replaced by a recorder of what it would print.
 CMainFrame* StartProgramWithConverter(const std::string& seed = kProgramTestSeed)
 {
+    CMainFrame* frame = StartProgram(seed);
     SetDocumentConverter([](const QString& path) { g_converted << path; });
-    return StartProgram(seed);
+    return frame;
 }
 
 class MainFrameTest : public testing::Test {
