@@ -14,6 +14,7 @@
 #include "broadcast/DialString.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/FileIo.h"
+#include "lists/ListDbFailure.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
 #include "outside/platform/TextCodec.h"
@@ -114,7 +115,8 @@ private:
     bool OpenFilter();
     bool ProcessList(int recno);
     bool OpenAssignedRemoveList(const FaxListEntry& list);
-    void FilterAndCopy(int n);
+    // False when the temporary phone book took no more contacts (the operator was told).
+    bool FilterAndCopy(int n);
     void CloseAll();
     void CloseFilters();
 
@@ -123,6 +125,7 @@ private:
     const DialingRules& m_rules;
     PreparationUi& m_ui;
     std::string m_tempPath;
+    std::string m_tempName;
     DBHANDLE m_hTempPhoneBook = nullptr;
     DBHANDLE m_hMaster = nullptr;
     DBHANDLE m_hRemoveLists = nullptr;
@@ -186,7 +189,7 @@ bool ListPreparation::OpenAssignedRemoveList(const FaxListEntry& list)
     return true;
 }
 
-void ListPreparation::FilterAndCopy(int n)
+bool ListPreparation::FilterAndCopy(int n)
 {
     const DBHANDLE filter = m_hMaster ? m_hMaster : m_hListRemove;
     const int step = n < 10 ? 1 : 10;
@@ -217,13 +220,20 @@ void ListPreparation::FilterAndCopy(int n)
         text::CopyToFixed(copy.email, sizeof copy.email, source);
         text::CopyToFixed(copy.faxNumber, sizeof copy.faxNumber, stored);
         int error = 0;
-        if (CL_AddItem(m_hTempPhoneBook, &copy, &error, 0) != kListDbOk || error != 0)
+        CL_AddItem(m_hTempPhoneBook, &copy, &error, 0);
+        if (error == kListDbAlreadyStored)
             continue;
+        // Skipping contacts silently would send a broadcast short of recipients.
+        if (error != kListDbOk) {
+            m_ui.Error(Format("Could not create '%s' faxlist!", m_tempName) + "\n" + ListDbFailureReason(error));
+            return false;
+        }
         ++m_nAdded;
         ++contact.faxesSent;
         text::CopyToFixed(contact.lastDateSent, sizeof contact.lastDateSent, m_today);
         CL_ModifyItem(m_hSource, recno, &contact);
     }
+    return true;
 }
 
 bool ListPreparation::ProcessList(int recno)
@@ -254,8 +264,10 @@ bool ListPreparation::ProcessList(int recno)
     if (m_in.filter == RemoveFilter::Assigned && !OpenAssignedRemoveList(list))
         return false;
     CL_OptimizeStart(m_hSource);
-    FilterAndCopy(n);
+    const bool copied = FilterAndCopy(n);
     CL_OptimizeSuspend(m_hSource);
+    if (!copied)
+        return false;
     CL_Pack(m_hTempPhoneBook);
     if (CL_ClosePhoneBook(m_hSource) != kListDbOk)
         m_ui.Error(Format("Error closing '%s' phonebook.", m_sourceName));
@@ -315,6 +327,7 @@ int ListPreparation::Run()
         return 0;
     }
     const std::string name = TemporaryPhoneBookName(std::time(nullptr));
+    m_tempName = name;
     m_tempPath = broadcasts + "/" + name;
     if (CL_PhoneBookExists(m_tempPath.c_str()))
         CL_DeletePhoneBook(m_tempPath.c_str());

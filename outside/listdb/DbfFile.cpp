@@ -52,19 +52,26 @@ void PutToday(uint8_t* p)
     p[2] = uint8_t(local.tm_mday);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size, off_t offset)
+int ErrorOf(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? kListDbDiskFull : kListDbIoError;
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size, off_t offset)
 {
     while (size > 0) {
         ssize_t n = pwrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return ErrorOf(errno);
+        if (n == 0)
+            return kListDbIoError;
         data += n;
         size -= size_t(n);
         offset += n;
     }
-    return true;
+    return kListDbOk;
 }
 
 ssize_t ReadAll(int fd, uint8_t* data, size_t size, off_t offset)
@@ -159,12 +166,11 @@ int DbfFile::Create(const std::string& path, const std::vector<Field>& fields)
     int fd = mkstemp(temp.data());
     if (fd < 0)
         return errno == ENOENT ? kListDbMissing : kListDbIoError;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size(), 0) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    int result = WriteAll(fd, bytes.data(), bytes.size(), 0);
+    if (result == kListDbOk && (fchmod(fd, 0644) != 0 || fsync(fd) != 0))
+        result = ErrorOf(errno);
     close(fd);
-    int result = kListDbOk;
-    if (!ok)
-        result = kListDbIoError;
-    else if (link(temp.c_str(), path.c_str()) != 0)
+    if (result == kListDbOk && link(temp.c_str(), path.c_str()) != 0)
         result = errno == EEXIST ? kListDbAlreadyStored : kListDbIoError;
     unlink(temp.c_str());
     if (result == kListDbOk)
@@ -212,6 +218,7 @@ void DbfFile::Close()
     m_fields.clear();
     m_header.clear();
     m_count = 0;
+    m_tailNeedsRepair = false;
 }
 
 int DbfFile::ReadHeader()
@@ -253,25 +260,36 @@ int DbfFile::ReadHeader()
 
     // The header count is only a claim: the file's size and the flag bytes say what is there.
     uint32_t whole = uint32_t((st.st_size - m_headerLength) / m_recordLength);
-    uint32_t count = headerCount;
-    if (count > whole)
-        count = whole;
-    std::vector<uint8_t> record(m_recordLength);
-    while (count < whole) {
-        if (ReadAll(m_fd, record.data(), 1, RecordOffset(count + 1)) != 1 || !ValidFlag(record[0]))
-            break;
-        ++count;
+    m_count = std::min(headerCount, whole);
+    if (m_count < whole) {
+        int result = CountRecordsPastHeaderCount(whole);
+        if (result != kListDbOk)
+            return result;
     }
-    m_count = count;
-    if (count != headerCount || st.st_size != RecordOffset(count + 1) + 1)
-        return RepairTail();
+    // Repaired by the first write: a table opened only to be read stays as it is on disk.
+    m_tailNeedsRepair = m_count != headerCount || st.st_size != RecordOffset(m_count + 1) + 1;
+    return kListDbOk;
+}
+
+int DbfFile::CountRecordsPastHeaderCount(uint32_t whole)
+{
+    size_t perChunk = std::max<size_t>(1, kScanChunk / m_recordLength);
+    std::vector<uint8_t> chunk(perChunk * m_recordLength);
+    while (m_count < whole) {
+        uint32_t n = uint32_t(std::min<size_t>(perChunk, whole - m_count));
+        size_t bytes = size_t(n) * m_recordLength;
+        if (ReadAll(m_fd, chunk.data(), bytes, RecordOffset(m_count + 1)) != ssize_t(bytes))
+            return kListDbIoError;
+        for (uint32_t i = 0; i < n; ++i, ++m_count)
+            if (!ValidFlag(chunk[size_t(i) * m_recordLength]))
+                return kListDbOk;
+    }
     return kListDbOk;
 }
 
 int DbfFile::RepairTail()
 {
-    if (m_readOnly)
-        return kListDbOk;
+    m_tailNeedsRepair = false;
     int result = EndDataAfter(m_count);
     return result == kListDbOk ? WriteHeaderCount() : result;
 }
@@ -284,19 +302,21 @@ off_t DbfFile::RecordOffset(uint32_t recno) const
 int DbfFile::EndDataAfter(uint32_t count)
 {
     off_t end = RecordOffset(count + 1);
-    if (ftruncate(m_fd, end) != 0 || !WriteAll(m_fd, &kEndOfFile, 1, end))
-        return kListDbIoError;
-    return kListDbOk;
+    if (ftruncate(m_fd, end) != 0)
+        return ErrorOf(errno);
+    return WriteAll(m_fd, &kEndOfFile, 1, end);
 }
 
-int DbfFile::Writable() const
+int DbfFile::Writable()
 {
     if (m_fd < 0)
         return kListDbBadArgument;
-    return m_readOnly ? kListDbReadOnly : kListDbOk;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    return m_tailNeedsRepair ? RepairTail() : kListDbOk;
 }
 
-int DbfFile::WritableRecord(uint32_t recno) const
+int DbfFile::WritableRecord(uint32_t recno)
 {
     int writable = Writable();
     if (writable != kListDbOk)
@@ -319,7 +339,7 @@ int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
     int writable = WritableRecord(recno);
     if (writable != kListDbOk)
         return writable;
-    return WriteAll(m_fd, record, m_recordLength, RecordOffset(recno)) ? kListDbOk : kListDbIoError;
+    return WriteAll(m_fd, record, m_recordLength, RecordOffset(recno));
 }
 
 int DbfFile::WriteFlag(uint32_t recno, char flag)
@@ -328,7 +348,7 @@ int DbfFile::WriteFlag(uint32_t recno, char flag)
     if (writable != kListDbOk)
         return writable;
     uint8_t byte = uint8_t(flag);
-    return WriteAll(m_fd, &byte, 1, RecordOffset(recno)) ? kListDbOk : kListDbIoError;
+    return WriteAll(m_fd, &byte, 1, RecordOffset(recno));
 }
 
 int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
@@ -355,8 +375,12 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
         m_appendBuffer.resize(m_recordLength + 1);
         memcpy(m_appendBuffer.data(), record, m_recordLength);
         m_appendBuffer[m_recordLength] = kEndOfFile;
-        if (!WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at))
-            return kListDbIoError;
+        int written = WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at);
+        if (written != kListDbOk) {
+            // A short write may have left part of a record: the end stays where it was.
+            EndDataAfter(m_count);
+            return written;
+        }
     }
     ++m_count;
     m_headerStale = true;
@@ -379,9 +403,14 @@ int DbfFile::MapAppendWindow(off_t from, off_t to)
     off_t length = std::max<off_t>(off_t(kAppendWindow), to - offset);
     length = std::min<off_t>(length, kMaxFileSize + 1 - offset);
     if (offset + length > m_extendedTo) {
-        if (ftruncate(m_fd, offset + length) != 0)
-            return kListDbIoError;
-        m_extendedTo = offset + length;
+        int reserved = ReserveUpTo(offset + length);
+        if (reserved == kListDbDiskFull && to < offset + length) {
+            // Near a full disk the window shrinks to the record in hand.
+            length = to - offset;
+            reserved = ReserveUpTo(to);
+        }
+        if (reserved != kListDbOk)
+            return reserved;
     }
     void* map = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, offset);
     if (map == MAP_FAILED)
@@ -390,6 +419,22 @@ int DbfFile::MapAppendWindow(off_t from, off_t to)
     m_mapOffset = offset;
     m_mapLength = size_t(length);
     return kListDbOk;
+}
+
+int DbfFile::ReserveUpTo(off_t end)
+{
+    // Blocks are allocated for real: a page of a sparse file that finds no room when it is
+    // first written through the mapping would end the process with SIGBUS.
+    off_t from = m_extendedTo > 0 ? m_extendedTo : RecordOffset(m_count + 1);
+    int error = posix_fallocate(m_fd, from, end - from);
+    if (error == 0) {
+        m_extendedTo = end;
+        return kListDbOk;
+    }
+    // A failed reservation may have grown the file part way: it ends after its records again.
+    m_extendedTo = 0;
+    EndDataAfter(m_count);
+    return ErrorOf(error);
 }
 
 int DbfFile::EndMappedAppends()
@@ -415,8 +460,9 @@ int DbfFile::WriteHeaderCount()
     uint8_t bytes[7];
     PutToday(bytes);
     PutU32(&bytes[3], m_count);
-    if (!WriteAll(m_fd, bytes, sizeof bytes, 1))
-        return kListDbIoError;
+    int written = WriteAll(m_fd, bytes, sizeof bytes, 1);
+    if (written != kListDbOk)
+        return written;
     memcpy(&m_header[1], bytes, sizeof bytes);
     m_headerStale = false;
     return kListDbOk;
@@ -428,9 +474,12 @@ int DbfFile::Sync()
         return kListDbBadArgument;
     if (m_readOnly)
         return kListDbOk;
-    if (m_headerStale && WriteHeaderCount() != kListDbOk)
-        return kListDbIoError;
-    return fdatasync(m_fd) == 0 ? kListDbOk : kListDbIoError;
+    if (m_headerStale) {
+        int written = WriteHeaderCount();
+        if (written != kListDbOk)
+            return written;
+    }
+    return fdatasync(m_fd) == 0 ? kListDbOk : ErrorOf(errno);
 }
 
 int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) const
@@ -471,7 +520,7 @@ int DbfFile::Pack()
     std::vector<uint8_t> pending;
     bool ok = true;
     auto flush = [&] {
-        ok = ok && WriteAll(out, pending.data(), pending.size(), at);
+        ok = ok && WriteAll(out, pending.data(), pending.size(), at) == kListDbOk;
         at += off_t(pending.size());
         pending.clear();
     };
@@ -488,7 +537,7 @@ int DbfFile::Pack()
     flush();
     PutToday(&header[1]);
     PutU32(&header[4], kept);
-    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0)
+    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0) == kListDbOk
         && fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
     if (!ok || rename(temp.c_str(), m_path.c_str()) != 0) {
         close(out);

@@ -11,7 +11,8 @@
 // One dBASE III table file: a 32-byte header, 32-byte field descriptors, 0x0D, fixed-length
 // records that start with a deletion flag (' ' live, '*' deleted), and 0x1A at the end.
 // Appends write the record before the header count, so a killed process loses nothing that
-// was written; on open, complete records past a stale header count are taken back.
+// was written; on open, complete records past a stale header count are taken back (and the
+// header mended at the first write). Failures for want of room give kListDbDiskFull.
 class DbfFile {
 public:
     struct Field {
@@ -71,19 +72,25 @@ public:
 
 private:
     int ReadHeader();
+    int CountRecordsPastHeaderCount(uint32_t whole);
     int MapAppendWindow(off_t from, off_t to);
+    // Allocates the file's blocks up to end for the mapped appends; kListDbDiskFull when the
+    // file system has no room.
+    int ReserveUpTo(off_t end);
     // Cuts the file after the records counted in m_count, as a damaged tail is.
     int RepairTail();
     off_t RecordOffset(uint32_t recno) const;
     // Truncates after count records and writes the end marker there.
     int EndDataAfter(uint32_t count);
-    int Writable() const;
-    int WritableRecord(uint32_t recno) const;
+    // Also repairs a damaged tail, which is left alone until the first write.
+    int Writable();
+    int WritableRecord(uint32_t recno);
 
     int m_fd = -1;
     std::string m_path;
     bool m_readOnly = false;
     bool m_headerStale = false;
+    bool m_tailNeedsRepair = false;
     std::vector<Field> m_fields;
     std::vector<uint8_t> m_header; // the header and field descriptors, as stored
     std::vector<uint8_t> m_appendBuffer;

@@ -13,6 +13,7 @@
 #include "shell/SettingsStore.h"
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
+#include "tests/support/SmallFileSystem.h"
 
 namespace {
 
@@ -295,4 +296,24 @@ TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
     for (const auto& e : std::filesystem::directory_iterator(folder + "/Broadcasts"))
         left.push_back(e.path().string());
     EXPECT_THAT(left, testing::IsEmpty());
+}
+
+TEST_F(PreparationTest, FullDiskStopsThePreparationWithAMessage)
+{
+    std::vector<TestContact> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({ "Person " + std::to_string(i), "Acme", "555-" + std::to_string(10000 + i) });
+    const int list = db->AddFaxList("Many", many);
+    // The temporary phone book lives in the broadcasts folder: there is room for a few hundred.
+    SmallFileSystem disk(folder + "/Broadcasts", 192 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    EXPECT_EQ(Prepare(ListInput({ list })), 0);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_THAT(ui.shown.back(),
+        testing::AllOf(
+            testing::StartsWith("E: Could not create 'cl_"), testing::EndsWith("' faxlist!\nThe disk is full.")));
+    // Contacts past the failure are untouched; nothing is left in the broadcasts folder.
+    EXPECT_EQ(db->Contact("Many", 2000).faxesSent, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(disk.Folder()));
 }

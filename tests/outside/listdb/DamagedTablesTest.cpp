@@ -58,6 +58,23 @@ long HeaderLength(const std::string& path)
     return bytes[8] | (bytes[9] << 8);
 }
 
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void AddOne(const std::string& phoneBook)
+{
+    int error = -1;
+    DBHANDLE book = CL_OpenPhoneBook(phoneBook.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    ContactRecord c = MakeContact("Added", "555-0000");
+    CL_AddItem(book, &c, &error, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+}
+
 int CountOf(const std::string& phoneBook)
 {
     int error = -1;
@@ -91,10 +108,13 @@ TEST(DamagedTables, HeaderCountThatDisagreesWithTheFileSize)
         PokeBytes(file, 4, LittleEndian32(c.headerCount));
         if (c.cutAt >= 0)
             std::filesystem::resize_file(file, uintmax_t(c.cutAt));
+        std::string before = FileBytes(file);
         EXPECT_EQ(CountOf(path), c.expected);
-        // The open repaired the header: an outside reader agrees.
-        EXPECT_THAT(DumpWithDbfdump(file), testing::SizeIs(c.expected));
-        EXPECT_EQ(std::filesystem::file_size(file), uintmax_t(header + c.expected * kContactLength + 1));
+        // Reading changes nothing on disk; the first write mends the header and the end.
+        EXPECT_EQ(FileBytes(file), before);
+        AddOne(path);
+        EXPECT_THAT(DumpWithDbfdump(file), testing::SizeIs(c.expected + 1));
+        EXPECT_EQ(std::filesystem::file_size(file), uintmax_t(header + (c.expected + 1) * kContactLength + 1));
     }
 }
 
@@ -388,7 +408,8 @@ TEST(DamagedTables, KillDuringABulkAddLosesNoAddThatReturned)
         EXPECT_EQ(std::string(read.name), "K" + std::to_string(recno));
     }
     ASSERT_EQ(CL_ClosePhoneBook(book), 0);
-    EXPECT_EQ(DumpWithDbfdump(path + ".PHB").size(), size_t(count));
+    AddOne(path);
+    EXPECT_EQ(DumpWithDbfdump(path + ".PHB").size(), size_t(count) + 1);
 }
 
 } // namespace
