@@ -48,6 +48,8 @@ public:
     const std::vector<Field>& Fields() const { return m_fields; }
     uint32_t RecordLength() const { return m_recordLength; }
     uint32_t RecordCount() const { return m_count; }
+    // The header's language driver byte: the code page of the text (0: none declared).
+    uint8_t LanguageDriver() const { return m_header.size() > 29 ? m_header[29] : 0; }
 
     // recno from 1; out receives RecordLength() bytes, the flag byte first.
     int ReadRecord(uint32_t recno, uint8_t* out) const;

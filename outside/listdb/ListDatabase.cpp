@@ -518,7 +518,7 @@ int AssignList_Search(DBHANDLE handle, const AssignListEntry* entry, int mode)
 {
     if (!Is(handle, TableKind::AssignList) || !entry)
         return 0;
-    // Callers may pass a bare name: read no further than its terminator within the field.
+    // A name that fills its field has no terminator: read no further than the field.
     if (mode == 1)
         return int(handle->table->FindPrimary(
             std::string_view(entry->faxListName, strnlen(entry->faxListName, sizeof entry->faxListName))));

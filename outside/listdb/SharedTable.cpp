@@ -69,7 +69,8 @@ int SharedTable::Reload()
     int result = m_file.Open(m_path);
     if (result != kListDbOk)
         return result;
-    if (!m_codec.Bind(m_schema, m_file.Fields(), m_file.RecordLength())) {
+    if (!m_codec.Bind(
+            m_schema, m_file.Fields(), m_file.RecordLength(), CodePage::ForLanguageDriver(m_file.LanguageDriver()))) {
         m_file.Close();
         return kListDbBadFormat;
     }

@@ -148,7 +148,7 @@ TEST_F(PreparationTest, ListBroadcastLeavesOutTheMasterRemoveListAndRunsOnTwoPor
         const ContactRecord c = db->Contact("Customers", r);
         SCOPED_TRACE(c.name);
         const bool removed = r == 3;
-        EXPECT_EQ(c.faxesSent, removed ? 2 : 3);
+        EXPECT_EQ(int(c.faxesSent), removed ? 2 : 3);
         EXPECT_EQ(std::string(c.lastDateSent), removed ? "01012020" : today);
     }
     EXPECT_EQ(db->Contact("Other", 1).faxesSent, 2);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 std::string ShellQuote(const std::string& text)
@@ -93,4 +94,49 @@ std::vector<DumpedRecord> ReadWithDbfread(const std::string& path)
     if (RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(path), &text) != 0)
         return {};
     return ParseFieldLines(text, "@record");
+}
+
+void WriteForeignTable(const std::string& path, const std::vector<ForeignColumn>& columns,
+    const std::vector<std::vector<std::string>>& rows, unsigned char languageDriver)
+{
+    std::string header(32, '\0');
+    int recordLength = 1;
+    for (const ForeignColumn& c : columns)
+        recordLength += c.width;
+    const int headerLength = 32 + 32 * int(columns.size()) + 1;
+    header[0] = 0x03;
+    header[1] = 124; // 2024-01-02
+    header[2] = 1;
+    header[3] = 2;
+    for (int i = 0; i < 4; ++i)
+        header[size_t(4 + i)] = char(rows.size() >> (8 * i));
+    header[8] = char(headerLength & 0xFF);
+    header[9] = char(headerLength >> 8);
+    header[10] = char(recordLength & 0xFF);
+    header[11] = char(recordLength >> 8);
+    header[29] = char(languageDriver);
+    for (const ForeignColumn& c : columns) {
+        std::string d(32, '\0');
+        d.replace(0, c.name.size(), c.name);
+        d[11] = c.type;
+        d[16] = char(c.width);
+        header += d;
+    }
+    header += '\x0D';
+    for (const auto& row : rows) {
+        header += ' ';
+        for (size_t i = 0; i < columns.size(); ++i) {
+            std::string value = i < row.size() ? row[i] : "";
+            value.resize(size_t(columns[i].width), ' ');
+            header += value;
+        }
+    }
+    header += '\x1A';
+    std::ofstream(path, std::ios::binary) << header;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }

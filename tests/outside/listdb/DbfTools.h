@@ -12,6 +12,18 @@ std::vector<DumpedRecord> DumpWithDbfdump(const std::string& path);
 // The live records python3-dbfread reads (UTF-8 text).
 std::vector<DumpedRecord> ReadWithDbfread(const std::string& path);
 
+// A dBASE III table as another program writes it: the columns, the rows as their stored
+// bytes (padded here), and the header's language driver byte (the code page).
+struct ForeignColumn {
+    std::string name;
+    char type;
+    int width;
+};
+void WriteForeignTable(const std::string& path, const std::vector<ForeignColumn>& columns,
+    const std::vector<std::vector<std::string>>& rows, unsigned char languageDriver);
+
+std::string FileBytes(const std::string& path);
+
 // Runs a shell command; returns its exit status and fills its standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 std::string ShellQuote(const std::string& text);
