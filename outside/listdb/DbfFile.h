@@ -48,6 +48,8 @@ public:
     const std::vector<Field>& Fields() const { return m_fields; }
     uint32_t RecordLength() const { return m_recordLength; }
     uint32_t RecordCount() const { return m_count; }
+    // The header and field descriptors as they are on disk.
+    const std::vector<uint8_t>& HeaderBytes() const { return m_header; }
     // The header's language driver byte: the code page of the text (0: none declared).
     uint8_t LanguageDriver() const { return m_header.size() > 29 ? m_header[29] : 0; }
 

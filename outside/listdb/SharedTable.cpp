@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 
-#include "outside/listdb/IndexDescriptor.h"
 #include "outside/listdb/ListDbCodes.h"
 #include "outside/platform/TextCodec.h"
 
@@ -51,16 +50,7 @@ int SharedTable::Open(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
     m_path = path;
-    int result = Reload();
-    if (result != kListDbOk)
-        return result;
-    IndexDescriptor descriptor;
-    bool valid = ReadIndexDescriptor(IndexPathFor(m_path, m_schema.kind), m_schema, &descriptor);
-    m_descriptorStale
-        = !valid || descriptor.recordCount != m_file.RecordCount() || descriptor.tableSize != uint64_t(m_stamp.size);
-    if (m_descriptorStale && !m_file.ReadOnly())
-        FlushLocked();
-    return kListDbOk;
+    return Reload();
 }
 
 int SharedTable::Reload()
@@ -75,7 +65,50 @@ int SharedTable::Reload()
         return kListDbBadFormat;
     }
     m_ownWrite = false;
-    return m_file.CurrentStamp(&m_stamp);
+    result = m_file.CurrentStamp(&m_stamp);
+    if (result == kListDbOk)
+        m_indexFileStale = !LoadIndexFile();
+    return result;
+}
+
+IndexStamp SharedTable::CurrentIndexStamp() const
+{
+    const std::vector<uint8_t>& header = m_file.HeaderBytes();
+    return IndexStamp { uint64_t(m_schema.kind), m_file.RecordCount(), uint64_t(m_stamp.size),
+        int64_t(m_stamp.modified.tv_sec), int64_t(m_stamp.modified.tv_nsec), HashBytes(header.data(), header.size()) };
+}
+
+bool SharedTable::LoadIndexFile()
+{
+    auto mapping = std::make_unique<IndexFileMapping>();
+    if (!mapping->Open(IndexPathFor(m_path, m_schema.kind), CurrentIndexStamp()))
+        return false;
+    Slot* slots = nullptr;
+    size_t count = 0;
+    size_t records = m_file.RecordCount();
+    bool ok = mapping->TakeArray(&slots, &count) && count == records;
+    ok = ok && (!m_schema.hasIdentity || m_identity.Load(*mapping, records));
+    ok = ok && (m_schema.primary.field < 0 || m_primary.Load(*mapping, records));
+    ok = ok && (m_schema.secondary.field < 0 || m_secondary.Load(*mapping, records));
+    if (!ok) {
+        DropIndex();
+        return false;
+    }
+    m_slots.Adopt(slots, count);
+    m_mapping = std::move(mapping);
+    m_indexed = true;
+    return true;
+}
+
+int SharedTable::SaveIndexFile()
+{
+    int result = m_file.CurrentStamp(&m_stamp);
+    if (result != kListDbOk)
+        return result;
+    IndexFileWriter writer(CurrentIndexStamp());
+    writer.AddArray(m_slots.data(), m_slots.size());
+    ForEachLookup(Hashes {}, [&](KeyIndex& index, uint64_t) { index.Save(writer); });
+    return writer.Write(IndexPathFor(m_path, m_schema.kind));
 }
 
 int SharedTable::Refresh()
@@ -103,16 +136,17 @@ void SharedTable::MarkWritten()
 {
     m_ownWrite = true;
     m_dataDirty = true;
-    m_descriptorStale = true;
+    m_indexFileStale = true;
 }
 
 void SharedTable::DropIndex()
 {
     m_indexed = false;
-    m_slots.clear();
+    m_slots.Clear();
     m_identity.Clear();
     m_primary.Clear();
     m_secondary.Clear();
+    m_mapping.reset();
 }
 
 SharedTable::Hashes SharedTable::HashesOf(const uint8_t* stored) const
@@ -139,12 +173,12 @@ template <class Change> void SharedTable::ForEachLookup(const Hashes& hashes, Ch
 
 void SharedTable::IndexRecord(const Hashes& hashes, uint32_t recno)
 {
-    ForEachLookup(hashes, [recno](HashIndex& index, uint64_t hash) { index.Insert(hash, recno); });
+    ForEachLookup(hashes, [recno](KeyIndex& index, uint64_t hash) { index.Insert(hash, recno); });
 }
 
 void SharedTable::UnindexRecord(const uint8_t* stored, uint32_t recno)
 {
-    ForEachLookup(HashesOf(stored), [recno](HashIndex& index, uint64_t hash) { index.Erase(hash, recno); });
+    ForEachLookup(HashesOf(stored), [recno](KeyIndex& index, uint64_t) { index.Erase(recno); });
 }
 
 int SharedTable::ReadLiveForChange(uint32_t recno, std::vector<uint8_t>* old)
@@ -175,7 +209,7 @@ int SharedTable::EnsureIndex()
     if (m_indexed)
         return kListDbOk;
     uint32_t count = m_file.RecordCount();
-    m_slots.assign(count, Slot::Live);
+    m_slots.Assign(count, Slot::Live);
     if (m_schema.hasIdentity)
         m_identity.Reserve(count);
     m_primary.Reserve(count);
@@ -219,18 +253,22 @@ uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint32_
 
 uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint64_t hash, uint32_t exclude)
 {
-    const HashIndex& index = !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
-    uint32_t best = 0;
+    const KeyIndex& index = !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
+    uint32_t found = 0;
     m_stored.resize(m_codec.RecordLength());
+    // Candidates come in ascending order: the first record that matches is the lowest.
     index.ForEach(hash, [&](uint32_t recno) {
-        if (recno == exclude || (best != 0 && recno > best))
-            return;
+        if (recno == exclude || recno > m_slots.size() || m_slots[recno - 1] != Slot::Live)
+            return true;
         if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk)
-            return;
-        if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data()))
-            best = recno;
+            return true;
+        if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data())) {
+            found = recno;
+            return false;
+        }
+        return true;
     });
-    return best;
+    return found;
 }
 
 int SharedTable::Count(uint32_t* count)
@@ -274,8 +312,14 @@ int SharedTable::Set(uint32_t recno, const void* record)
     result = m_file.WriteRecord(recno, stored.data());
     if (result != kListDbOk)
         return result;
+    // Most changes (the counts a broadcast writes back) leave every key as it was.
+    Hashes now = HashesOf(stored.data());
+    if (m_slots[recno - 1] == Slot::Live && HashesOf(old.data()) == now) {
+        MarkWritten();
+        return kListDbOk;
+    }
     MarkReplaced(recno, old.data(), Slot::Live);
-    IndexRecord(HashesOf(stored.data()), recno);
+    IndexRecord(now, recno);
     return kListDbOk;
 }
 
@@ -299,7 +343,7 @@ int SharedTable::Add(const void* record)
         m_appendsSinceHeader = 0;
     MarkWritten();
     uint32_t recno = m_file.RecordCount();
-    m_slots.push_back(Slot::Live);
+    m_slots.Resize(recno, Slot::Live);
     IndexRecord(hashes, recno);
     return kListDbOk;
 }
@@ -329,7 +373,7 @@ int SharedTable::Pack()
     if (result != kListDbOk)
         return result;
     m_ownWrite = true;
-    m_descriptorStale = true;
+    m_indexFileStale = true;
     m_dataDirty = false;
     m_file.CurrentStamp(&m_stamp);
     return FlushLocked();
@@ -432,6 +476,15 @@ int SharedTable::Flush()
     return FlushLocked();
 }
 
+int SharedTable::SaveIndex()
+{
+    std::lock_guard lock(m_mutex);
+    int result = EnsureIndex();
+    if (result == kListDbOk)
+        m_indexFileStale = true;
+    return result == kListDbOk ? FlushLocked() : result;
+}
+
 int SharedTable::FlushLocked()
 {
     if (m_path.empty() || m_file.ReadOnly())
@@ -443,13 +496,8 @@ int SharedTable::FlushLocked()
             m_dataDirty = false;
         m_appendsSinceHeader = 0;
     }
-    if (m_descriptorStale) {
-        DbfFile::Stamp now;
-        if (m_file.CurrentStamp(&now) == kListDbOk) {
-            IndexDescriptor descriptor { m_file.RecordCount(), uint64_t(now.size) };
-            if (WriteIndexDescriptor(IndexPathFor(m_path, m_schema.kind), m_schema, descriptor) == kListDbOk)
-                m_descriptorStale = false;
-        }
-    }
+    // Saved only when complete and current: the look-ups built for this very table.
+    if (m_indexFileStale && m_indexed && SaveIndexFile() == kListDbOk)
+        m_indexFileStale = false;
     return result;
 }

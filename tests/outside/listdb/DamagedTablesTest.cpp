@@ -1,7 +1,9 @@
 // Tables edited, truncated or locked by other programs, and a process killed in a bulk add.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "outside/listdb/ListDatabase.h"
@@ -165,26 +168,68 @@ TEST(DamagedTables, FilesThatAreNoTableAreRefused)
     EXPECT_EQ(error, kListDbBadFormat);
 }
 
-TEST(DamagedTables, MissingOrGarbageIndexFileIsRewritten)
+TEST(DamagedTables, IndexFileThatDoesNotFitTheTableIsBuiltAgain)
 {
-    std::string folder = FreshFolder("index");
-    std::string path = MakePhoneBook(folder, 2);
-    std::string index = folder + "Book_P.MDX";
-    std::string good;
-    {
-        std::ifstream in(index);
-        good.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    EXPECT_THAT(good, testing::HasSubstr("records 2"));
-    for (const char* damage : { "remove", "garbage" }) {
-        SCOPED_TRACE(damage);
-        if (std::string(damage) == "remove")
-            std::filesystem::remove(index);
-        else
-            std::ofstream(index, std::ios::trunc) << "\x01\x02 not ours";
-        EXPECT_EQ(CountOf(path), 2);
-        std::ifstream in(index);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+    struct Case {
+        const char* damage;
+        std::function<void(const std::string& table, const std::string& index)> apply;
+        const char* number; // what record 2's fax number is afterwards
+    };
+    auto later = [](const std::string& table) {
+        // Another program's edit, one second after our own last write.
+        struct stat st { };
+        stat(table.c_str(), &st);
+        timespec times[2] = { st.st_atim, st.st_mtim };
+        times[1].tv_sec += 1;
+        utimensat(AT_FDCWD, table.c_str(), times, 0);
+    };
+    const std::vector<Case> cases = {
+        { "missing", [](const std::string&, const std::string& index) { std::filesystem::remove(index); }, "555-2" },
+        { "garbage", [](const std::string&, const std::string& index) { std::ofstream(index) << "\x01\x02 not ours"; },
+            "555-2" },
+        { "cut short",
+            [](const std::string&, const std::string& index) {
+                std::filesystem::resize_file(index, std::filesystem::file_size(index) / 2);
+            },
+            "555-2" },
+        { "record edited in place by another program",
+            [&](const std::string& table, const std::string&) {
+                PokeBytes(table, HeaderLength(table) + kContactLength + 1 + 3 * 31, "555-9");
+                later(table);
+            },
+            "555-9" },
+        { "record added by another program",
+            [&](const std::string& table, const std::string&) {
+                ASSERT_EQ(
+                    RunCommand("dbfadd " + ShellQuote(table) + " Late '' '' 555-3 '' '' '' '' '' '' '' '' 0 ''"), 0);
+            },
+            "555-2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::string folder = FreshFolder("index");
+        std::string path = MakePhoneBook(folder, 3);
+        std::string table = path + ".PHB";
+        std::string index = folder + "Book_P.MDX";
+        ASSERT_TRUE(std::filesystem::exists(index));
+        // dbfadd opens only files named .dbf.
+        std::filesystem::rename(table, folder + "Book.dbf");
+        c.apply(folder + "Book.dbf", index);
+        std::filesystem::rename(folder + "Book.dbf", table);
+
+        int error = -1;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        ASSERT_NE(book, nullptr);
+        ContactRecord probe = MakeContact("other", c.number);
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 2);
+        probe = MakeContact("other", "555-1");
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 1);
+        ASSERT_EQ(CL_ClosePhoneBook(book), 0);
+        // The rebuilt look-ups were saved, and serve the next open.
+        EXPECT_EQ(FileBytes(index).substr(0, 6), "SWLIDX");
+        book = CL_OpenPhoneBook(path.c_str(), &error);
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 1);
+        ASSERT_EQ(CL_ClosePhoneBook(book), 0);
     }
 }
 
