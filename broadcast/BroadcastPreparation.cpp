@@ -148,6 +148,7 @@ bool ListPreparation::OpenFilter()
             m_ui.Error("Error opening the MASTER REMOVE LIST database.");
             return false;
         }
+        Remove_OptimizeStart(m_hMaster);
     } else if (m_in.filter == RemoveFilter::Assigned) {
         const std::string path = theApp.m_szDatabaseFolder + kRemoveListsFile;
         m_hRemoveLists = RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
@@ -186,6 +187,7 @@ bool ListPreparation::OpenAssignedRemoveList(const FaxListEntry& list)
         m_ui.Error(Format("Error opening the '%s' database.", FieldText(removeList.listName)));
         return false;
     }
+    Remove_OptimizeStart(m_hListRemove);
     return true;
 }
 
@@ -350,7 +352,6 @@ int ListPreparation::Run()
     for (int recno : m_in.selectedLists)
         if (!ProcessList(recno))
             return 0;
-    CL_OptimizeSuspend(m_hTempPhoneBook);
     if (m_in.selectedLists.empty()) {
         m_ui.Information("No Fax List was selected!");
         return 0;
@@ -372,6 +373,7 @@ int ListPreparation::Run()
     RecipientCopy copy { &m_b, m_hTempPhoneBook, &m_ui };
     const int result = CL_EnumItems(
         m_hTempPhoneBook, m_in.filter == RemoveFilter::None ? "PRS_ID" : "PRS_PHONE", AddRecipientCallback, &copy);
+    CL_OptimizeSuspend(m_hTempPhoneBook);
     m_ui.SetCopyProgress(100);
     Pause(100);
     m_ui.ShowCopyProgress(false);

@@ -211,7 +211,7 @@ int DbfFile::Open(const std::string& path)
 
 void DbfFile::Close()
 {
-    EndMappedAppends();
+    EndBulk();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -330,8 +330,37 @@ int DbfFile::ReadRecord(uint32_t recno, uint8_t* out) const
         return kListDbBadArgument;
     if (recno < 1 || recno > m_count)
         return kListDbNoSuchRecord;
+    if (const uint8_t* mapped = MappedRecord(recno)) {
+        memcpy(out, mapped, m_recordLength);
+        return kListDbOk;
+    }
     return ReadAll(m_fd, out, m_recordLength, RecordOffset(recno)) == ssize_t(m_recordLength) ? kListDbOk
                                                                                               : kListDbIoError;
+}
+
+uint8_t* DbfFile::MappedRecord(uint32_t recno) const
+{
+    if (!m_bulk)
+        return nullptr;
+    if (recno > m_mappedCount) {
+        // Records added since the table was mapped: mapped again, to its end.
+        UnmapRecords();
+        void* map = mmap(nullptr, size_t(RecordOffset(m_count + 1)), m_readOnly ? PROT_READ : PROT_READ | PROT_WRITE,
+            MAP_SHARED, m_fd, 0);
+        if (map == MAP_FAILED)
+            return nullptr;
+        m_records = static_cast<uint8_t*>(map);
+        m_mappedCount = m_count;
+    }
+    return m_records + RecordOffset(recno);
+}
+
+void DbfFile::UnmapRecords() const
+{
+    if (m_records)
+        munmap(m_records, size_t(RecordOffset(m_mappedCount + 1)));
+    m_records = nullptr;
+    m_mappedCount = 0;
 }
 
 int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
@@ -339,6 +368,10 @@ int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
     int writable = WritableRecord(recno);
     if (writable != kListDbOk)
         return writable;
+    if (uint8_t* mapped = MappedRecord(recno)) {
+        memcpy(mapped, record, m_recordLength);
+        return kListDbOk;
+    }
     return WriteAll(m_fd, record, m_recordLength, RecordOffset(recno));
 }
 
@@ -348,6 +381,10 @@ int DbfFile::WriteFlag(uint32_t recno, char flag)
     if (writable != kListDbOk)
         return writable;
     uint8_t byte = uint8_t(flag);
+    if (uint8_t* mapped = MappedRecord(recno)) {
+        *mapped = byte;
+        return kListDbOk;
+    }
     return WriteAll(m_fd, &byte, 1, RecordOffset(recno));
 }
 
@@ -360,7 +397,7 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     off_t end = at + m_recordLength + 1;
     if (end > kMaxFileSize)
         return kListDbFull;
-    if (m_mappedAppends) {
+    if (m_bulk) {
         if (!m_map || at < m_mapOffset || end > m_mapOffset + off_t(m_mapLength)) {
             int mapped = MapAppendWindow(at, end);
             if (mapped != kListDbOk)
@@ -387,10 +424,10 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
 }
 
-void DbfFile::BeginMappedAppends()
+void DbfFile::BeginBulk()
 {
     if (m_fd >= 0 && !m_readOnly)
-        m_mappedAppends = true;
+        m_bulk = true;
 }
 
 int DbfFile::MapAppendWindow(off_t from, off_t to)
@@ -437,11 +474,12 @@ int DbfFile::ReserveUpTo(off_t end)
     return ErrorOf(error);
 }
 
-int DbfFile::EndMappedAppends()
+int DbfFile::EndBulk()
 {
-    if (!m_mappedAppends)
+    if (!m_bulk)
         return kListDbOk;
-    m_mappedAppends = false;
+    m_bulk = false;
+    UnmapRecords();
     if (m_map)
         munmap(m_map, m_mapLength);
     m_map = nullptr;
@@ -505,8 +543,16 @@ int DbfFile::Pack()
     int writable = Writable();
     if (writable != kListDbOk)
         return writable;
-    bool mapped = m_mappedAppends;
-    if (EndMappedAppends() != kListDbOk)
+    // Nothing to drop (the temporary phone book of every broadcast): the file stays.
+    bool anyDeleted = false;
+    int scanned = Scan([&](uint32_t, const uint8_t* record) {
+        anyDeleted = record[0] == '*';
+        return !anyDeleted;
+    });
+    if (scanned != kListDbOk || !anyDeleted)
+        return scanned;
+    bool mapped = m_bulk;
+    if (EndBulk() != kListDbOk)
         return kListDbIoError;
     std::string temp = m_path + ".packXXXXXX";
     int out = mkostemp(temp.data(), O_CLOEXEC);
@@ -524,7 +570,7 @@ int DbfFile::Pack()
         at += off_t(pending.size());
         pending.clear();
     };
-    int scanned = Scan([&](uint32_t, const uint8_t* record) {
+    scanned = Scan([&](uint32_t, const uint8_t* record) {
         if (record[0] == '*')
             return true;
         pending.insert(pending.end(), record, record + m_recordLength);
@@ -552,7 +598,7 @@ int DbfFile::Pack()
     m_count = kept;
     m_headerStale = false;
     if (mapped)
-        BeginMappedAppends();
+        BeginBulk();
     return locked == kListDbOk ? kListDbOk : kListDbIoError;
 }
 

@@ -58,11 +58,12 @@ public:
     int WriteRecord(uint32_t recno, const uint8_t* record);
     int WriteFlag(uint32_t recno, char flag);
     int AppendRecord(const uint8_t* record, bool writeHeaderCount);
-    // Bulk appends go through a shared mapping of the file's end: each record is in the
-    // page cache when the add returns, so a killed process still loses nothing, without a
-    // system call per record. The file is cut back to its records when they end.
-    void BeginMappedAppends();
-    int EndMappedAppends();
+    // In a bulk pass records are read, rewritten and appended through shared mappings of the
+    // file: each is in the page cache when the call returns, so a killed process still loses
+    // nothing, without a system call per record; the file is cut back to its records when the
+    // pass ends.
+    void BeginBulk();
+    int EndBulk();
     int WriteHeaderCount();
     int Sync();
 
@@ -89,6 +90,10 @@ private:
     // Also repairs a damaged tail, which is left alone until the first write.
     int Writable();
     int WritableRecord(uint32_t recno);
+    // In a bulk pass the records are read and rewritten through a shared mapping of the file
+    // (the page cache itself, so a killed process loses nothing): null outside one.
+    uint8_t* MappedRecord(uint32_t recno) const;
+    void UnmapRecords() const;
 
     int m_fd = -1;
     std::string m_path;
@@ -98,7 +103,9 @@ private:
     std::vector<Field> m_fields;
     std::vector<uint8_t> m_header; // the header and field descriptors, as stored
     std::vector<uint8_t> m_appendBuffer;
-    bool m_mappedAppends = false;
+    mutable uint8_t* m_records = nullptr; // from the file's start to its m_mappedCount records
+    mutable uint32_t m_mappedCount = 0;
+    bool m_bulk = false;
     uint8_t* m_map = nullptr;
     off_t m_mapOffset = 0;
     size_t m_mapLength = 0;

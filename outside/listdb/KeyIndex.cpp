@@ -2,6 +2,8 @@
 
 #include "outside/listdb/IndexFile.h"
 
+#include <vector>
+
 void KeyIndex::Clear()
 {
     m_hash.Clear();
@@ -37,6 +39,13 @@ void KeyIndex::Grow(uint32_t recno)
     m_prev.Resize(records, 0);
 }
 
+namespace {
+uint32_t TagOf(uint64_t hash)
+{
+    return uint32_t(hash >> 32);
+}
+} // namespace
+
 bool KeyIndex::Valid(uint32_t recno) const
 {
     return recno >= 1 && recno <= m_hash.size();
@@ -44,8 +53,8 @@ bool KeyIndex::Valid(uint32_t recno) const
 
 bool KeyIndex::Holds(size_t slot, uint64_t hash) const
 {
-    uint32_t head = m_heads[slot];
-    return Valid(head) && head != kErased && m_hash[head - 1] == hash;
+    const Head& head = m_heads[slot];
+    return head.tag == TagOf(hash) && Valid(head.recno) && m_hash[head.recno - 1] == hash;
 }
 
 size_t KeyIndex::FindSlot(uint64_t hash) const
@@ -53,35 +62,31 @@ size_t KeyIndex::FindSlot(uint64_t hash) const
     size_t mask = m_heads.size() - 1;
     size_t freeSlot = SIZE_MAX;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (m_heads[i] == kEmpty)
+        if (m_heads[i].recno == kEmpty)
             return freeSlot != SIZE_MAX ? freeSlot : i;
         if (Holds(i, hash))
             return i;
-        if (!Valid(m_heads[i]) && freeSlot == SIZE_MAX)
+        if (!Valid(m_heads[i].recno) && freeSlot == SIZE_MAX)
             freeSlot = i;
     }
 }
 
-uint32_t KeyIndex::Head(uint64_t hash) const
+uint32_t KeyIndex::FirstOf(uint64_t hash) const
 {
     if (m_heads.size() == 0)
         return 0;
     size_t slot = FindSlot(hash);
-    return Holds(slot, hash) ? m_heads[slot] : 0;
+    return Holds(slot, hash) ? m_heads[slot].recno : 0;
 }
 
 void KeyIndex::Rehash(size_t capacity)
 {
-    IndexColumn<uint32_t> old;
-    old.Assign(m_heads.size(), kEmpty);
-    for (size_t i = 0; i < m_heads.size(); ++i)
-        old[i] = m_heads[i];
-    m_heads.Assign(capacity, kEmpty);
+    std::vector<Head> old(m_heads.data(), m_heads.data() + m_heads.size());
+    m_heads.Assign(capacity, Head { kEmpty, 0 });
     m_occupied = 0;
-    for (size_t i = 0; i < old.size(); ++i) {
-        uint32_t head = old[i];
-        if (Valid(head)) {
-            m_heads[FindSlot(m_hash[head - 1])] = head;
+    for (const Head& head : old) {
+        if (Valid(head.recno)) {
+            m_heads[FindSlot(m_hash[head.recno - 1])] = head;
             ++m_occupied;
         }
     }
@@ -96,14 +101,14 @@ void KeyIndex::Insert(uint64_t hash, uint32_t recno)
     bool chained = Holds(slot, hash);
     m_hash[recno - 1] = hash;
     if (!chained) {
-        if (m_heads[slot] == kEmpty)
+        if (m_heads[slot].recno == kEmpty)
             ++m_occupied;
-        m_heads[slot] = recno;
+        m_heads[slot] = Head { recno, TagOf(hash) };
         m_next[recno - 1] = 0;
         m_prev[recno - 1] = recno;
         return;
     }
-    uint32_t head = m_heads[slot];
+    uint32_t head = m_heads[slot].recno;
     uint32_t tail = m_prev[head - 1];
     if (!Valid(tail))
         return;
@@ -118,7 +123,7 @@ void KeyIndex::Insert(uint64_t hash, uint32_t recno)
         m_next[recno - 1] = head;
         m_prev[recno - 1] = tail;
         m_prev[head - 1] = recno;
-        m_heads[slot] = recno;
+        m_heads[slot].recno = recno;
         return;
     }
     // A record changed back to this key: its place is inside the chain.
@@ -141,15 +146,15 @@ void KeyIndex::Erase(uint32_t recno)
     size_t slot = FindSlot(m_hash[recno - 1]);
     if (!Holds(slot, m_hash[recno - 1]))
         return;
-    uint32_t head = m_heads[slot];
+    uint32_t head = m_heads[slot].recno;
     uint32_t next = m_next[recno - 1];
     uint32_t prev = m_prev[recno - 1];
     if (recno == head) {
         if (next == 0) {
-            m_heads[slot] = kErased;
+            m_heads[slot].recno = kErased;
         } else if (Valid(next)) {
             m_prev[next - 1] = prev; // the chain's last record
-            m_heads[slot] = next;
+            m_heads[slot].recno = next;
         }
         return;
     }
@@ -179,7 +184,7 @@ bool KeyIndex::Load(IndexFileMapping& mapping, size_t records)
     size_t hashes = 0;
     size_t nexts = 0;
     size_t prevs = 0;
-    uint32_t* headData = nullptr;
+    Head* headData = nullptr;
     uint64_t* hashData = nullptr;
     uint32_t* nextData = nullptr;
     uint32_t* prevData = nullptr;

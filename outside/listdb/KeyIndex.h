@@ -26,7 +26,7 @@ public:
     // A chain only ascends, so even a damaged index file cannot make the walk loop or stray.
     template <typename Visit> void ForEach(uint64_t hash, Visit&& visit) const
     {
-        for (uint32_t recno = Head(hash); recno != 0 && visit(recno);) {
+        for (uint32_t recno = FirstOf(hash); recno != 0 && visit(recno);) {
             uint32_t next = m_next[recno - 1];
             recno = next > recno && next <= m_next.size() ? next : 0;
         }
@@ -43,7 +43,7 @@ private:
     // Links come from a file: every one is checked before it is followed.
     bool Valid(uint32_t recno) const;
     bool Holds(size_t slot, uint64_t hash) const;
-    uint32_t Head(uint64_t hash) const;
+    uint32_t FirstOf(uint64_t hash) const;
     // The slot of the hash's chain, or the free slot where it would go.
     size_t FindSlot(uint64_t hash) const;
     void Rehash(size_t capacity);
@@ -54,7 +54,12 @@ private:
     IndexColumn<uint64_t> m_hash;
     IndexColumn<uint32_t> m_next;
     IndexColumn<uint32_t> m_prev;
-    // Open addressing over the distinct hashes: the first record of each chain.
-    IndexColumn<uint32_t> m_heads;
+    // Open addressing over the distinct hashes: the first record of each chain, with the top
+    // half of its hash so that most probes stay inside this array.
+    struct Head {
+        uint32_t recno;
+        uint32_t tag;
+    };
+    IndexColumn<Head> m_heads;
     uint64_t m_occupied = 0; // chains and erased slots: both lengthen the probes
 };

@@ -14,7 +14,15 @@ namespace {
 std::string_view Trimmed(const uint8_t* bytes, size_t width)
 {
     const char* text = reinterpret_cast<const char*>(bytes);
-    size_t n = strnlen(text, width);
+    // Stored text is padded with blanks (ours) or ended by a zero byte (some other programs):
+    // the padding is passed over eight bytes at a time, most fields being mostly padding.
+    static constexpr char kBlanks[8] = { ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ' };
+    size_t n = width;
+    while (n >= 8 && memcmp(text + n - 8, kBlanks, 8) == 0)
+        n -= 8;
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    n = strnlen(text, n);
     while (n > 0 && text[n - 1] == ' ')
         --n;
     return { text, n };
@@ -214,5 +222,17 @@ bool RecordCodec::SameIdentity(const uint8_t* a, const uint8_t* b) const
     for (size_t i = 0; i < m_slots.size(); ++i)
         if (m_schema->fields[i].identity && FieldText(a, int(i)) != FieldText(b, int(i)))
             return false;
+    return true;
+}
+
+bool RecordCodec::SameLookupFields(const uint8_t* a, const uint8_t* b) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& slot = m_slots[i];
+        bool looked
+            = m_schema->fields[i].identity || int(i) == m_schema->primary.field || int(i) == m_schema->secondary.field;
+        if (looked && slot.column >= 0 && memcmp(a + slot.offset, b + slot.offset, slot.width) != 0)
+            return false;
+    }
     return true;
 }

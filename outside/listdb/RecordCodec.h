@@ -37,6 +37,9 @@ public:
     uint64_t IdentityHash(const uint8_t* stored) const;
     bool SameIdentity(const uint8_t* a, const uint8_t* b) const;
 
+    // Every field a look-up reads holds the same bytes in both stored records.
+    bool SameLookupFields(const uint8_t* a, const uint8_t* b) const;
+
     uint32_t RecordLength() const { return m_recordLength; }
 
 private:

@@ -313,13 +313,12 @@ int SharedTable::Set(uint32_t recno, const void* record)
     if (result != kListDbOk)
         return result;
     // Most changes (the counts a broadcast writes back) leave every key as it was.
-    Hashes now = HashesOf(stored.data());
-    if (m_slots[recno - 1] == Slot::Live && HashesOf(old.data()) == now) {
+    if (m_slots[recno - 1] == Slot::Live && m_codec.SameLookupFields(old.data(), stored.data())) {
         MarkWritten();
         return kListDbOk;
     }
     MarkReplaced(recno, old.data(), Slot::Live);
-    IndexRecord(now, recno);
+    IndexRecord(HashesOf(stored.data()), recno);
     return kListDbOk;
 }
 
@@ -454,7 +453,7 @@ int SharedTable::BeginBulk()
     std::lock_guard lock(m_mutex);
     int result = EnsureIndex();
     if (result == kListDbOk && m_bulkDepth++ == 0)
-        m_file.BeginMappedAppends();
+        m_file.BeginBulk();
     return result;
 }
 
@@ -465,7 +464,7 @@ int SharedTable::EndBulk()
         return kListDbBadArgument;
     if (--m_bulkDepth > 0)
         return kListDbOk;
-    int ended = m_file.EndMappedAppends();
+    int ended = m_file.EndBulk();
     int flushed = FlushLocked();
     return ended != kListDbOk ? ended : flushed;
 }

@@ -71,7 +71,6 @@ private:
         uint64_t identity = 0;
         uint64_t primary = 0;
         uint64_t secondary = 0;
-        bool operator==(const Hashes&) const = default;
     };
     Hashes HashesOf(const uint8_t* stored) const;
     // Calls change with each look-up the schema has and the record's hash for it.

@@ -262,10 +262,30 @@ TEST_F(PhoneBookTest, BulkModeKeepsTheRulesAndCountsAtTheEnd)
     for (int i = 0; i < 2500; ++i)
         ASSERT_EQ(Add(MakeContact("P" + std::to_string(i), "555-" + std::to_string(i % 100))), 0);
     EXPECT_EQ(Add(MakeContact("P7", "555-7")), kListDbAlreadyStored);
+    // Records read and rewritten in the pass, before and after the ones it added.
+    ContactRecord first;
+    ASSERT_EQ(CL_GetItem(book, &first, 1), 0);
+    first.faxesSent = 9;
+    ASSERT_EQ(CL_ModifyItem(book, 1, &first), 0);
+    ASSERT_EQ(CL_DeleteItem(book, 2), 0);
+    ASSERT_EQ(Add(MakeContact("Last", "555-1")), 0);
+    ContactRecord last;
+    ASSERT_EQ(CL_GetItem(book, &last, 2501), 0);
+    EXPECT_STREQ(last.name, "Last");
+    Put(last.name, "Renamed");
+    ASSERT_EQ(CL_ModifyItem(book, 2501, &last), 0);
+    ContactRecord probe = MakeContact("x", "555-1");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 102); // 2, the first with it, is deleted
+    EXPECT_EQ(CL_VerifyIfExists(book, &last, 1), 2501);
     ASSERT_EQ(CL_OptimizeSuspend(book), 0);
     EXPECT_EQ(CL_OptimizeSuspend(book), kListDbBadArgument);
-    EXPECT_EQ(Count(), 2500);
-    EXPECT_THAT(DumpWithDbfdump(folder + "Clients.PHB"), testing::SizeIs(2500));
+    EXPECT_EQ(Count(), 2501);
+    auto dumped = DumpWithDbfdump(folder + "Clients.PHB");
+    ASSERT_THAT(dumped, testing::SizeIs(2501));
+    EXPECT_EQ(dumped[0]["NROF_SENT"], "9");
+    EXPECT_EQ(dumped[2500]["NAME"], "Renamed");
+    ContactRecord second;
+    EXPECT_EQ(CL_GetItem(book, &second, 2), kListDbDeletedRecord);
 }
 
 TEST_F(PhoneBookTest, DeletesBothFiles)
