@@ -393,10 +393,10 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     int writable = Writable();
     if (writable != kListDbOk)
         return writable;
+    if (!HasRoomForRecord())
+        return kListDbFull;
     off_t at = RecordOffset(m_count + 1);
     off_t end = at + m_recordLength + 1;
-    if (end > kMaxFileSize)
-        return kListDbFull;
     if (m_bulk) {
         if (!m_map || at < m_mapOffset || end > m_mapOffset + off_t(m_mapLength)) {
             int mapped = MapAppendWindow(at, end);
@@ -422,6 +422,11 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     ++m_count;
     m_headerStale = true;
     return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
+}
+
+bool DbfFile::HasRoomForRecord() const
+{
+    return RecordOffset(m_count + 2) + 1 <= kMaxFileSize;
 }
 
 void DbfFile::BeginBulk()

@@ -58,6 +58,8 @@ public:
     int WriteRecord(uint32_t recno, const uint8_t* record);
     int WriteFlag(uint32_t recno, char flag);
     int AppendRecord(const uint8_t* record, bool writeHeaderCount);
+    // False once another record would take the file past 2 GiB (AppendRecord: kListDbFull).
+    bool HasRoomForRecord() const;
     // In a bulk pass records are read, rewritten and appended through shared mappings of the
     // file: each is in the page cache when the call returns, so a killed process still loses
     // nothing, without a system call per record; the file is cut back to its records when the

@@ -325,6 +325,9 @@ int SharedTable::Set(uint32_t recno, const void* record)
 int SharedTable::Add(const void* record)
 {
     std::lock_guard lock(m_mutex);
+    // Said before the look-ups of a table at its limit are built for nothing.
+    if (!m_file.HasRoomForRecord())
+        return kListDbFull;
     int result = EnsureIndex();
     if (result != kListDbOk)
         return result;
