@@ -548,7 +548,7 @@ int DbfFile::Pack()
     int writable = Writable();
     if (writable != kListDbOk)
         return writable;
-    // Nothing to drop (the temporary phone book of every broadcast): the file stays.
+    // Nothing to drop: the file stays.
     bool anyDeleted = false;
     int scanned = Scan([&](uint32_t, const uint8_t* record) {
         anyDeleted = record[0] == '*';

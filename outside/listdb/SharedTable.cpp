@@ -1,6 +1,7 @@
 #include "outside/listdb/SharedTable.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -98,6 +99,16 @@ bool SharedTable::LoadIndexFile()
     m_mapping = std::move(mapping);
     m_indexed = true;
     return true;
+}
+
+void SharedTable::ForgetIndexFile()
+{
+    // Gone before the table changes: a crash before the next save, even within one tick of
+    // the file clock, can never leave an index file that seems to fit the changed table.
+    if (m_indexFileStale)
+        return;
+    unlink(IndexPathFor(m_path, m_schema.kind).c_str());
+    m_indexFileStale = true;
 }
 
 int SharedTable::SaveIndexFile()
@@ -260,7 +271,7 @@ uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint64_
     index.ForEach(hash, [&](uint32_t recno) {
         if (recno == exclude || recno > m_slots.size() || m_slots[recno - 1] != Slot::Live)
             return true;
-        if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk)
+        if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk || m_stored[0] != ' ')
             return true;
         if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data())) {
             found = recno;
@@ -309,6 +320,7 @@ int SharedTable::Set(uint32_t recno, const void* record)
     m_codec.Encode(record, old.data(), stored.data());
     if (m_schema.uniquePrimary && Lookup(stored.data(), &m_schema.primary, recno) != 0)
         return kListDbAlreadyStored;
+    ForgetIndexFile();
     result = m_file.WriteRecord(recno, stored.data());
     if (result != kListDbOk)
         return result;
@@ -337,6 +349,7 @@ int SharedTable::Add(const void* record)
         return kListDbAlreadyStored;
     if (m_schema.uniquePrimary && Lookup(stored, &m_schema.primary, hashes.primary, 0) != 0)
         return kListDbAlreadyStored;
+    ForgetIndexFile();
     bool writeHeader = m_bulkDepth == 0 || ++m_appendsSinceHeader >= kBulkHeaderInterval;
     result = m_file.AppendRecord(stored, writeHeader);
     if (result != kListDbOk)
@@ -357,6 +370,7 @@ int SharedTable::Delete(uint32_t recno)
     int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;
+    ForgetIndexFile();
     result = m_file.WriteFlag(recno, '*');
     if (result != kListDbOk)
         return result;
@@ -370,6 +384,11 @@ int SharedTable::Pack()
     int result = Refresh();
     if (result != kListDbOk)
         return result;
+    // Nothing deleted (the temporary phone book of every broadcast): the look-ups stay.
+    if (m_indexed
+        && std::find(m_slots.data(), m_slots.data() + m_slots.size(), Slot::Deleted) == m_slots.data() + m_slots.size())
+        return kListDbOk;
+    ForgetIndexFile();
     result = m_file.Pack();
     DropIndex();
     if (result != kListDbOk)

@@ -67,6 +67,8 @@ private:
     // Takes the look-ups from the index file when it was made from the table as it is now.
     bool LoadIndexFile();
     int SaveIndexFile();
+    // Called before each change to the table.
+    void ForgetIndexFile();
     struct Hashes {
         uint64_t identity = 0;
         uint64_t primary = 0;

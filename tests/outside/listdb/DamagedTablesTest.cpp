@@ -233,6 +233,38 @@ TEST(DamagedTables, IndexFileThatDoesNotFitTheTableIsBuiltAgain)
     }
 }
 
+TEST(DamagedTables, ProcessEndedAfterAChangeLeavesNoIndexFileThatSeemsToFit)
+{
+    std::string folder = FreshFolder("index-crash");
+    std::string path = MakePhoneBook(folder, 3);
+    std::string index = folder + "Book_P.MDX";
+    ASSERT_TRUE(std::filesystem::exists(index));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int error = -1;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        ContactRecord c;
+        if (!book || CL_GetItem(book, &c, 2) != 0)
+            _exit(2);
+        Put(c.faxNumber, "555-9");
+        _exit(CL_ModifyItem(book, 2, &c) == 0 ? 0 : 3); // ends without closing anything
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(index));
+    int error = -1;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    ContactRecord probe = MakeContact("other", "555-9");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 2);
+    probe = MakeContact("other", "555-2");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 0);
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+}
+
 TEST(DamagedTables, RowAddedByAnotherProgramIsFoundThroughAnOpenHandle)
 {
     std::string path = FreshFolder("external") + "FaxLists.dbf";
