@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "outside/listdb/ListDbCodes.h"
+#include "outside/platform/SafeFile.h"
 
 namespace {
 
@@ -19,21 +19,6 @@ constexpr size_t kAlign = 8;
 size_t Padded(uint64_t bytes)
 {
     return size_t((bytes + kAlign - 1) / kAlign * kAlign);
-}
-
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -77,26 +62,20 @@ void IndexFileWriter::AddBytes(const void* data, size_t bytes)
 
 int IndexFileWriter::Write(const std::string& path) const
 {
-    std::string temp = path + ".newXXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return kListDbIoError;
+    files::PendingFile file(path, 0644);
+    auto put = [&](const void* data, size_t size) {
+        return file.Write(std::string_view(static_cast<const char*>(data), size));
+    };
     uint64_t sections = m_sections.size();
-    bool ok = WriteAll(fd, kMagic, sizeof kMagic) && WriteAll(fd, &m_stamp, sizeof m_stamp)
-        && WriteAll(fd, &sections, sizeof sections);
+    bool ok = file.IsOpen() && put(kMagic, sizeof kMagic) && put(&m_stamp, sizeof m_stamp)
+        && put(&sections, sizeof sections);
     static const uint8_t zeros[kAlign] = {};
     for (const Section& s : m_sections) {
-        ok = ok && WriteAll(fd, &s.bytes, sizeof s.bytes);
-        ok = ok && WriteAll(fd, s.data ? s.data : &s.value, size_t(s.bytes));
-        ok = ok && WriteAll(fd, zeros, Padded(s.bytes) - size_t(s.bytes));
+        ok = ok && put(&s.bytes, sizeof s.bytes);
+        ok = ok && put(s.data ? s.data : &s.value, size_t(s.bytes));
+        ok = ok && put(zeros, Padded(s.bytes) - size_t(s.bytes));
     }
-    ok = fchmod(fd, 0644) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return kListDbIoError;
-    }
-    return kListDbOk;
+    return ok && file.Replace() ? kListDbOk : kListDbIoError;
 }
 
 IndexFileMapping::~IndexFileMapping()

@@ -32,7 +32,7 @@ public:
     explicit IndexFileWriter(const IndexStamp& stamp);
     void AddValue(uint64_t value);
     template <class T> void AddArray(const T* data, size_t count) { AddBytes(data, count * sizeof(T)); }
-    // Written to a temporary file and renamed into place.
+    // Through the safe replacement of kept files: a reader never sees half of it.
     int Write(const std::string& path) const;
 
 private:

@@ -140,3 +140,22 @@ std::string FileBytes(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
+
+uint32_t WritePhoneBookAtSizeLimit(const std::string& path)
+{
+    std::vector<ForeignColumn> columns = { { "NAME", 'C', 31 }, { "FAX_NUMBER", 'C', 63 } };
+    for (int i = 0; i < 250; ++i)
+        columns.push_back({ "FILL" + std::to_string(i), 'C', 255 });
+    WriteForeignTable(path, columns, {}, 0);
+    const long headerLength = 32 + 32 * long(columns.size()) + 1;
+    const long recordLength = 1 + 31 + 63 + 250 * 255;
+    const uint32_t records = uint32_t((0x7FFFFFFFL - headerLength - 1) / recordLength);
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        char count[4] = { char(records), char(records >> 8), char(records >> 16), char(records >> 24) };
+        out.seekp(4);
+        out.write(count, 4);
+    }
+    std::filesystem::resize_file(path, uintmax_t(headerLength + records * recordLength + 1));
+    return records;
+}

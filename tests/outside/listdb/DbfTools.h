@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct ForeignColumn {
 };
 void WriteForeignTable(const std::string& path, const std::vector<ForeignColumn>& columns,
     const std::vector<std::vector<std::string>>& rows, unsigned char languageDriver);
+
+// A phone book of wide records whose (sparse) file ends just short of the 2 GiB limit, so
+// that one more record does not fit; gives its record count.
+uint32_t WritePhoneBookAtSizeLimit(const std::string& path);
 
 std::string FileBytes(const std::string& path);
 

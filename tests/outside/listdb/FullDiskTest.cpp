@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "outside/listdb/ListDatabase.h"
 #include "tests/outside/listdb/DbfTools.h"
@@ -60,23 +59,9 @@ TEST(FullDisk, AddsFailWithDiskFullAndTheTableReopensIntact)
 
 TEST(FullTable, AddThatWouldPassTwoGigabytesIsRefusedAsFull)
 {
-    // A table of wide records whose file (sparse here) ends just short of 2 GiB.
     std::string folder = FreshFolder("fulltable");
-    std::vector<ForeignColumn> columns = { { "NAME", 'C', 31 }, { "FAX_NUMBER", 'C', 63 } };
-    for (int i = 0; i < 250; ++i)
-        columns.push_back({ "FILL" + std::to_string(i), 'C', 255 });
     std::string file = folder + "Huge.PHB";
-    WriteForeignTable(file, columns, {}, 0);
-    const long headerLength = 32 + 32 * long(columns.size()) + 1;
-    const long recordLength = 1 + 31 + 63 + 250 * 255;
-    const uint32_t records = uint32_t((0x7FFFFFFFL - headerLength - 1) / recordLength);
-    {
-        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-        char count[4] = { char(records), char(records >> 8), char(records >> 16), char(records >> 24) };
-        out.seekp(4);
-        out.write(count, 4);
-    }
-    std::filesystem::resize_file(file, uintmax_t(headerLength + records * recordLength + 1));
+    const uint32_t records = WritePhoneBookAtSizeLimit(file);
     const auto size = std::filesystem::file_size(file);
 
     int error = -1;
