@@ -2,9 +2,10 @@
 // Bulk add with the same-contact test, its look-ups saved in the index file at the end (and
 // the same add through SQLite for comparison: one transaction, the same look-ups as ours, a
 // unique index over the same-contact fields and an index on the fax number), open and count,
-// the first find by fax number after opening (ours and SQLite's), a first find that builds the
-// look-ups of 100,000 contacts sharing one fax number, find by fax number, enumeration by
-// PRS_PHONE, and pack after deleting every other record.
+// an open that finds a stale header count, the first find by fax number after opening (ours
+// and SQLite's), a first find that builds the look-ups of 100,000 contacts sharing one fax
+// number, find by fax number, enumeration by PRS_PHONE, and pack after deleting every other
+// record.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -151,7 +152,34 @@ void BM_OpenAndCount(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndCount)->Unit(benchmark::kMicrosecond);
 
-// The first keyed call on a table builds its look-ups from one pass over the file.
+// A header count left stale by another program: the records past it are counted in large
+// reads, and the table, opened only to be read, is left as it is.
+void BM_OpenWithStaleHeaderCount(benchmark::State& state)
+{
+    static const std::string path = [] {
+        std::string stale = BenchFolder() + "Stale";
+        std::filesystem::copy_file(
+            SharedPhoneBook() + ".PHB", stale + ".PHB", std::filesystem::copy_options::overwrite_existing);
+        FILE* file = fopen((stale + ".PHB").c_str(), "r+b");
+        const unsigned char zero[4] = {};
+        fseek(file, 4, SEEK_SET);
+        fwrite(zero, 1, sizeof zero, file);
+        fclose(file);
+        return stale;
+    }();
+    for (auto _ : state) {
+        int error = 0;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        int count = 0;
+        CL_GetRecCount(book, &count);
+        CL_ClosePhoneBook(book);
+        if (count != kContacts)
+            abort();
+    }
+}
+BENCHMARK(BM_OpenWithStaleHeaderCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first keyed call after opening: the look-ups come from the index file.
 void BM_FirstFindByFaxNumber(benchmark::State& state)
 {
     const std::string& path = SharedPhoneBook();
