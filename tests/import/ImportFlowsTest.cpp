@@ -279,7 +279,7 @@ TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)
                       std::string("\xFF\xFE"
                                   "F\0A\0X\0_\0N\0U\0M\0B\0E\0R\0\t\0N\0A\0M\0E\0\r\0\n\0"
                                   "5\0005\0005\0001\0\t\0J\0\xF6\0\r\0\n\0",
-                          56)),
+                          54)),
         "Wide");
     EXPECT_THAT(Contacts("Wide"), ElementsAre("5551|J\xC3\xB6"));
 
