@@ -21,6 +21,12 @@ public:
     void Insert(uint64_t hash, uint32_t recno);
     // recno must be in the index.
     void Erase(uint32_t recno);
+    // Starts loading the hash's first slot, so that the look-ups of one record overlap.
+    void Prefetch(uint64_t hash) const
+    {
+        if (m_heads.size() != 0)
+            __builtin_prefetch(&m_heads[hash & (m_heads.size() - 1)]);
+    }
 
     // Calls visit(recno) in ascending order for the records of the hash until it returns false.
     // A chain only ascends, so even a damaged index file cannot make the walk loop or stray.

@@ -297,26 +297,27 @@ int SharedTable::Get(uint32_t recno, void* record)
     int result = Refresh();
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> stored(m_codec.RecordLength());
-    result = m_file.ReadRecord(recno, stored.data());
+    m_stored.resize(m_codec.RecordLength());
+    result = m_file.ReadRecord(recno, m_stored.data());
     if (result != kListDbOk)
         return result;
-    if (stored[0] == '*')
+    if (m_stored[0] == '*')
         return kListDbDeletedRecord;
-    if (stored[0] != ' ')
+    if (m_stored[0] != ' ')
         return kListDbDamagedRecord;
-    m_codec.Decode(stored.data(), record);
+    m_codec.Decode(m_stored.data(), record);
     return kListDbOk;
 }
 
 int SharedTable::Set(uint32_t recno, const void* record)
 {
     std::lock_guard lock(m_mutex);
-    std::vector<uint8_t> old;
+    std::vector<uint8_t>& old = m_old;
     int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> stored(m_codec.RecordLength());
+    std::vector<uint8_t>& stored = m_probe;
+    stored.resize(m_codec.RecordLength());
     m_codec.Encode(record, old.data(), stored.data());
     if (m_schema.uniquePrimary && Lookup(stored.data(), &m_schema.primary, recno) != 0)
         return kListDbAlreadyStored;
@@ -345,6 +346,7 @@ int SharedTable::Add(const void* record)
         return result;
     const uint8_t* stored = EncodeNew(record);
     Hashes hashes = HashesOf(stored);
+    ForEachLookup(hashes, [](KeyIndex& index, uint64_t hash) { index.Prefetch(hash); });
     if (m_schema.hasIdentity && Lookup(stored, nullptr, hashes.identity, 0) != 0)
         return kListDbAlreadyStored;
     if (m_schema.uniquePrimary && Lookup(stored, &m_schema.primary, hashes.primary, 0) != 0)
@@ -366,7 +368,7 @@ int SharedTable::Add(const void* record)
 int SharedTable::Delete(uint32_t recno)
 {
     std::lock_guard lock(m_mutex);
-    std::vector<uint8_t> old;
+    std::vector<uint8_t>& old = m_old;
     int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;

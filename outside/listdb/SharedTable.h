@@ -111,6 +111,9 @@ private:
     KeyIndex m_primary;
     KeyIndex m_secondary;
     std::unique_ptr<IndexFileMapping> m_mapping; // what the look-ups were loaded from
-    std::vector<uint8_t> m_probe; // the caller's record in stored form
-    std::vector<uint8_t> m_stored; // a record read from the file
+    // Buffers of the calls, kept between them: the caller's record in stored form, a record
+    // read from the file, and the record a change replaces.
+    std::vector<uint8_t> m_probe;
+    std::vector<uint8_t> m_stored;
+    std::vector<uint8_t> m_old;
 };
