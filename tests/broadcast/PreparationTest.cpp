@@ -151,7 +151,7 @@ TEST_F(PreparationTest, ListBroadcastLeavesOutTheMasterRemoveListAndRunsOnTwoPor
         EXPECT_EQ(int(c.faxesSent), removed ? 2 : 3);
         EXPECT_EQ(std::string(c.lastDateSent), removed ? "01012020" : today);
     }
-    EXPECT_EQ(db->Contact("Other", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Other", 1).faxesSent), 2);
 
     const std::vector<std::string> original = Lines(ReadFile(b->m_strOriginalLog));
     ASSERT_EQ(original.size(), 4u);
@@ -183,8 +183,8 @@ TEST_F(PreparationTest, AssignedRemoveListFiltersEachListByItsOwn)
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 5); // 4 of First, Bob of Second
     EXPECT_EQ(g_pSetupBroadcast->m_strListNames, "First, Second");
-    EXPECT_EQ(db->Contact("First", 2).faxesSent, 2);
-    EXPECT_EQ(db->Contact("Second", 1).faxesSent, 3);
+    EXPECT_EQ(int(db->Contact("First", 2).faxesSent), 2);
+    EXPECT_EQ(int(db->Contact("Second", 1).faxesSent), 3);
 }
 
 TEST_F(PreparationTest, EmptyListsAskBeforeGoingOn)
@@ -206,7 +206,7 @@ TEST_F(PreparationTest, NoListChosenAndMissingMasterRemoveList)
     std::filesystem::remove(db->folder + "MASTERREMOVELIST.dbf");
     EXPECT_EQ(Prepare(ListInput({ 1 })), 0);
     EXPECT_EQ(ui.shown.back(), "E: Error opening the MASTER REMOVE LIST database.");
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
@@ -230,7 +230,7 @@ TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
     EXPECT_EQ(b->m_bCoverTemplate, 0);
     EXPECT_EQ(ReadFile(b->m_szCoverTif), ReadFile(in.coverFile));
     EXPECT_EQ(b->m_FaxParam.totalPages, 3);
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, CallingCardReachesTheLineAndNoFileHoldsIt)
@@ -282,7 +282,7 @@ TEST_F(PreparationTest, DialStringThatWouldNotFitIsRefused)
     in.selectedLists = { list };
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 1);
-    EXPECT_EQ(db->Contact("Long", 2).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Long", 2).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
@@ -314,6 +314,6 @@ TEST_F(PreparationTest, FullDiskStopsThePreparationWithAMessage)
         testing::AllOf(
             testing::StartsWith("E: Could not create 'cl_"), testing::EndsWith("' faxlist!\nThe disk is full.")));
     // Contacts past the failure are untouched; nothing is left in the broadcasts folder.
-    EXPECT_EQ(db->Contact("Many", 2000).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Many", 2000).faxesSent), 2);
     EXPECT_TRUE(std::filesystem::is_empty(disk.Folder()));
 }
