@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "outside/listdb/ListDbCodes.h"
 #include "outside/platform/TextCodec.h"
@@ -31,6 +33,46 @@ template <class KeyOfStored> int SortedLiveRecords(DbfFile& file, KeyOfStored ke
     order->reserve(keyed.size());
     for (const auto& entry : keyed)
         order->push_back(entry.second);
+    return result;
+}
+
+// The same for a text key: each sorts as its first eight bytes in one integer, the rest
+// compared only on a tie, so a million keys sort without moving a million strings.
+template <class TextOfStored>
+int SortedLiveRecordsByText(DbfFile& file, TextOfStored textOf, std::vector<uint32_t>* order)
+{
+    struct Entry {
+        uint64_t prefix;
+        uint32_t offset; // of the rest, in the arena
+        uint32_t restLength;
+        uint32_t recno;
+    };
+    std::string arena;
+    std::vector<Entry> entries;
+    entries.reserve(file.RecordCount());
+    int result = file.Scan([&](uint32_t recno, const uint8_t* stored) {
+        if (stored[0] != ' ')
+            return true;
+        const std::string key = textOf(stored);
+        // Keys hold no zero byte, so zeros after a short key order it before its extensions.
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < key.size() ? uint8_t(key[i]) : 0u);
+        const size_t head = std::min<size_t>(8, key.size());
+        entries.push_back(Entry { prefix, uint32_t(arena.size()), uint32_t(key.size() - head), recno });
+        arena.append(key, head, std::string::npos);
+        return true;
+    });
+    const std::string_view rests(arena);
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        int rest = rests.substr(a.offset, a.restLength).compare(rests.substr(b.offset, b.restLength));
+        return rest != 0 ? rest < 0 : a.recno < b.recno;
+    });
+    order->reserve(entries.size());
+    for (const Entry& entry : entries)
+        order->push_back(entry.recno);
     return result;
 }
 
@@ -468,7 +510,7 @@ int SharedTable::Order(std::string_view tagName, std::vector<uint32_t>* order)
     if (tag->numeric)
         return SortedLiveRecords(
             m_file, [&](const uint8_t* stored) { return m_codec.FieldNumber(stored, tag->field); }, order);
-    return SortedLiveRecords(
+    return SortedLiveRecordsByText(
         m_file, [&](const uint8_t* stored) { return KeyOf(m_codec.FieldText(stored, tag->field), tag->form); }, order);
 }
 

@@ -176,6 +176,11 @@ TEST_F(PhoneBookTest, EnumeratesByFaxNumberOrByOrderOfAdding)
     ASSERT_EQ(CL_ModifyItem(book, 1, &edited), 0);
     EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(1, 2, 4, 3));
 
+    // Numbers that agree in their first eight characters or are a start of one another.
+    for (const char* fax : { "+1 555 0100 22", "+1 555 0100 3", "+1 555 0", "+1 555 0100 21", "+1 555 01", "\xC3\xA9" })
+        ASSERT_EQ(Add(MakeContact("E", fax)), 0);
+    EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(7, 9, 8, 5, 6, 1, 2, 4, 3, 10));
+
     std::vector<int> seen;
     EXPECT_EQ(CL_EnumItems(book, "PRS_ID", StopAtSecond, &seen), kListDbStopped);
     EXPECT_THAT(seen, testing::ElementsAre(1, 2));
