@@ -147,7 +147,7 @@ void SharedTable::ForgetIndexFile()
 {
     // Gone before the table changes: a crash before the next save, even within one tick of
     // the file clock, can never leave an index file that seems to fit the changed table.
-    if (m_indexFileStale)
+    if (m_indexFileStale || m_file.ReadOnly()) // a table we may not write stays as it is
         return;
     unlink(IndexPathFor(m_path, m_schema.kind).c_str());
     m_indexFileStale = true;

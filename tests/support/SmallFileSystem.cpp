@@ -12,6 +12,13 @@ SmallFileSystem::SmallFileSystem(const std::string& folder, size_t bytes)
     m_mounted = mount("sendwell-test", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }
 
+bool SmallFileSystem::MakeReadOnly()
+{
+    return m_mounted
+        && mount("sendwell-test", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+        == 0;
+}
+
 SmallFileSystem::~SmallFileSystem()
 {
     if (m_mounted)

@@ -14,6 +14,8 @@ public:
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool Mounted() const { return m_mounted; }
+    // Mounts it again read-only: every write then fails with EROFS.
+    bool MakeReadOnly();
     // The mount point, ending with '/'.
     const std::string& Folder() const { return m_folder; }
 
