@@ -304,7 +304,7 @@ TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)
                       std::string("\xFF\xFE"
                                   "F\0A\0X\0_\0N\0U\0M\0B\0E\0R\0\t\0N\0A\0M\0E\0\r\0\n\0"
                                   "5\0005\0005\0001\0\t\0J\0\xF6\0\r\0\n\0",
-                          56)),
+                          54)),
         "Wide");
     EXPECT_THAT(Contacts("Wide"), ElementsAre("5551|J\xC3\xB6"));
 
@@ -382,3 +382,16 @@ TEST_F(ImportFlows, CancelDuringTheRunKeepsWhatWasStoredAndItsCount)
 }
 
 } // namespace
+
+TEST_F(ImportFlows, ListAtTheSizeLimitSaysSoPlainly)
+{
+    ImportFaxList(File("first.txt", "5551234\n"), "Big");
+    ASSERT_THAT(Contacts("Big"), testing::SizeIs(1));
+    // The list's table has grown to what a table can hold.
+    fs::remove(folder + "Big_P.MDX");
+    WritePhoneBookAtSizeLimit(folder + "Big.PHB");
+    ImportFaxList(File("more.txt", "5559999\n"), "Big");
+    EXPECT_THAT(ui.messages,
+        ElementsAre("Cannot add item to the database.\nThe list has reached the largest size a list file can have "
+                    "(2 GB, about 4,000,000 contacts)."));
+}

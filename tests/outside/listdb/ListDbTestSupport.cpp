@@ -1,10 +1,9 @@
 #include "tests/outside/listdb/ListDbTestSupport.h"
 
-#include "outside/listdb/ListDatabase.h"
-
 #include <cstring>
 #include <filesystem>
 
+#include "outside/listdb/ListDatabase.h"
 #include "tests/support/TestEnv.h"
 
 std::string FreshFolder(const std::string& name)
