@@ -421,8 +421,10 @@ template <typename Edit> bool Modify(const std::string& path, Edit edit)
                                            : files::CreateFileContents(path, *changed, &error);
         if (!written && error == EEXIST && !file.IsOpen())
             continue;
-        if (!written)
+        if (!written) {
+            errno = error;
             return false;
+        }
         Store(path, std::move(*changed));
         return true;
     }
@@ -502,8 +504,10 @@ std::string ReadString(const std::string& path, std::string_view section, std::s
 
 bool WriteString(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!ValidNames(section, key) || HasLineBreakOrNul(value))
+    if (!ValidNames(section, key) || HasLineBreakOrNul(value)) {
+        errno = EINVAL;
         return false;
+    }
     return Modify(path, [&](const Data& d) -> std::optional<std::string> {
         std::string newLine = std::string(key) + "=" + std::string(value);
         const std::string& t = d.text;
