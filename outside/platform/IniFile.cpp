@@ -73,11 +73,6 @@ std::string_view StripQuotes(std::string_view s)
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// Values are UTF-8; one that is not was written by a Windows program, in Windows-1252.
-std::string DecodeValue(std::string_view raw)
-{
-    return text::IsValidUtf8(raw) ? std::string(raw) : text::Cp1252ToUtf8(raw);
-}
 
 struct Line {
     enum Kind { Other, Section, Key } kind = Other;
@@ -104,6 +99,23 @@ struct Snapshot::Data {
     std::string eol = "\n";
     NoCaseMap<SectionIndex> sections; // first of duplicates wins
     std::vector<std::string> sectionOrder;
+    bool windows1252 = false; // a value is not UTF-8: a Windows program wrote the file
+
+    // Values are UTF-8; one that is not was written in Windows-1252.
+    std::string decode(std::string_view raw)
+    {
+        if (text::IsValidUtf8(raw))
+            return std::string(raw);
+        windows1252 = true;
+        return text::Cp1252ToUtf8(raw);
+    }
+
+    // A value as this file keeps it, so a write never mixes two encodings in one file.
+    std::string encode(std::string_view value) const
+    {
+        std::optional<std::string> legacy = windows1252 ? text::Utf8ToCp1252(value) : std::nullopt;
+        return legacy ? *legacy : std::string(value);
+    }
 
     const SectionIndex* find(std::string_view section) const
     {
@@ -171,7 +183,7 @@ std::shared_ptr<Data> Parse(std::string text)
             line.name = std::string(key);
             if (current) {
                 if (current->values
-                        .try_emplace(std::string(key), DecodeValue(StripQuotes(Trim(trimmed.substr(eq + 1)))))
+                        .try_emplace(std::string(key), d->decode(StripQuotes(Trim(trimmed.substr(eq + 1)))))
                         .second) {
                     current->keyLines.emplace(std::string(key), index);
                     current->keyOrder.push_back(line.name);
@@ -509,7 +521,7 @@ bool WriteString(const std::string& path, std::string_view section, std::string_
         return false;
     }
     return Modify(path, [&](const Data& d) -> std::optional<std::string> {
-        std::string newLine = std::string(key) + "=" + std::string(value);
+        std::string newLine = std::string(key) + "=" + d.encode(value);
         const std::string& t = d.text;
         const SectionIndex* s = d.find(section);
         std::string out;
@@ -527,7 +539,7 @@ bool WriteString(const std::string& path, std::string_view section, std::string_
             if (t[line.next - 1] == '\n')
                 lineEol = line.next >= line.begin + 2 && t[line.next - 2] == '\r' ? "\r\n" : "\n";
             // Keep the key as it was written (its case), replace only what follows.
-            out = t.substr(0, line.begin) + line.name + "=" + std::string(value) + std::string(lineEol)
+            out = t.substr(0, line.begin) + line.name + "=" + d.encode(value) + std::string(lineEol)
                 + t.substr(line.next);
             return out;
         }

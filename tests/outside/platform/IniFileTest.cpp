@@ -240,6 +240,31 @@ TEST(IniFileRead, ForeignEncodingsByTable)
     }
 }
 
+// A file a Windows program wrote stays in Windows-1252 where the value allows it.
+TEST(IniFileWrite, KeepsTheEncodingOfTheFile)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* value;
+        std::string after;
+    } cases[] = {
+        { "Windows-1252 file", "[S]\nOld=M\xFCller\n", "S\u00f8ren \u20ac", "[S]\nOld=M\xFCller\nName=S\xF8ren \x80\n" },
+        { "Windows-1252 file, a letter it lacks", "[S]\nOld=M\xFCller\n", "\u65e5",
+            "[S]\nOld=M\xFCller\nName=\u65e5\n" },
+        { "UTF-8 file", "[S]\nOld=M\u00fcller\n", "S\u00f8ren", "[S]\nOld=M\u00fcller\nName=S\u00f8ren\n" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("encoding" + std::to_string(++n) + ".ini");
+        Put(path, c.file);
+        ASSERT_TRUE(ini::WriteString(path, "S", "Name", c.value));
+        EXPECT_EQ(Get(path), c.after);
+        EXPECT_EQ(ini::ReadValue(path, "S", "Name"), c.value);
+    }
+}
+
 TEST(IniFileWrite, ASymbolicLinkStaysALink)
 {
     const std::string dir = TestTempRoot() + "/linked";
