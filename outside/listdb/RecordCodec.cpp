@@ -118,7 +118,8 @@ void RecordCodec::Decode(const uint8_t* stored, void* record) const
             continue;
         }
         std::string_view text = text::Utf8Prefix(FieldText(stored, int(i)), f.recordWidth - 1u);
-        memcpy(out + f.recordOffset, text.data(), text.size());
+        if (!text.empty()) // a column the table lacks has no text at all, not even a pointer
+            memcpy(out + f.recordOffset, text.data(), text.size());
     }
 }
 
