@@ -147,10 +147,10 @@ TEST_F(PreparationTest, ListBroadcastLeavesOutTheMasterRemoveListAndRunsOnTwoPor
         const ContactRecord c = db->Contact("Customers", r);
         SCOPED_TRACE(c.name);
         const bool removed = r == 3;
-        EXPECT_EQ(c.faxesSent, removed ? 2 : 3);
+        EXPECT_EQ(int(c.faxesSent), removed ? 2 : 3);
         EXPECT_EQ(std::string(c.lastDateSent), removed ? "01012020" : today);
     }
-    EXPECT_EQ(db->Contact("Other", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Other", 1).faxesSent), 2);
 
     const std::vector<std::string> original = Lines(ReadFile(b->m_strOriginalLog));
     ASSERT_EQ(original.size(), 4u);
@@ -182,8 +182,8 @@ TEST_F(PreparationTest, AssignedRemoveListFiltersEachListByItsOwn)
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 5); // 4 of First, Bob of Second
     EXPECT_EQ(g_pSetupBroadcast->m_strListNames, "First, Second");
-    EXPECT_EQ(db->Contact("First", 2).faxesSent, 2);
-    EXPECT_EQ(db->Contact("Second", 1).faxesSent, 3);
+    EXPECT_EQ(int(db->Contact("First", 2).faxesSent), 2);
+    EXPECT_EQ(int(db->Contact("Second", 1).faxesSent), 3);
 }
 
 TEST_F(PreparationTest, EmptyListsAskBeforeGoingOn)
@@ -205,7 +205,7 @@ TEST_F(PreparationTest, NoListChosenAndMissingMasterRemoveList)
     std::filesystem::remove(db->folder + "MASTERREMOVELIST.dbf");
     EXPECT_EQ(Prepare(ListInput({ 1 })), 0);
     EXPECT_EQ(ui.shown.back(), "E: Error opening the MASTER REMOVE LIST database.");
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
@@ -229,7 +229,7 @@ TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
     EXPECT_EQ(b->m_bCoverTemplate, 0);
     EXPECT_EQ(ReadFile(b->m_szCoverTif), ReadFile(in.coverFile));
     EXPECT_EQ(b->m_FaxParam.totalPages, 3);
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, CallingCardReachesTheLineAndNoFileHoldsIt)
@@ -281,7 +281,7 @@ TEST_F(PreparationTest, DialStringThatWouldNotFitIsRefused)
     in.selectedLists = { list };
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 1);
-    EXPECT_EQ(db->Contact("Long", 2).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Long", 2).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)

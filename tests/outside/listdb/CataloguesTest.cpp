@@ -71,7 +71,7 @@ TEST(Catalogues, FaxListNamesAreUniqueWithoutRegardToCase)
     ASSERT_EQ(FaxLists_GetItem(lists, 1, &read), 0);
     EXPECT_STREQ(read.listName, "ALPHA");
     EXPECT_STREQ(read.phoneBookFile, "ALPHA.PHB");
-    EXPECT_EQ(read.contactCount, 3);
+    EXPECT_EQ(int(read.contactCount), 3);
     EXPECT_STREQ(read.comment, "first");
     EXPECT_EQ(FaxLists_GetItem(lists, 0, &read), kListDbNoSuchRecord);
 

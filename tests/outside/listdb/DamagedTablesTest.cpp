@@ -194,7 +194,7 @@ TEST(DamagedTables, RowAddedByAnotherProgramIsFoundThroughAnOpenHandle)
     FaxListEntry read;
     ASSERT_EQ(FaxLists_GetItem(lists, 2, &read), 0);
     EXPECT_STREQ(read.phoneBookFile, "Outside.PHB");
-    EXPECT_EQ(read.contactCount, 7);
+    EXPECT_EQ(int(read.contactCount), 7);
     EXPECT_STREQ(read.comment, "from dbfadd");
     EXPECT_EQ(FaxListsDatabase_Close(lists), 0);
 }
@@ -251,7 +251,7 @@ TEST(DamagedTables, TableWrittenByShapelibIsReadAndExtended)
     EXPECT_STREQ(read.faxNumber, "555-0100");
     EXPECT_STREQ(read.name, "Anna Long Name Longer Than Thir"); // cut to the record's width
     EXPECT_STREQ(read.email, "a@b.c");
-    EXPECT_EQ(read.faxesSent, 4);
+    EXPECT_EQ(int(read.faxesSent), 4);
     EXPECT_STREQ(read.company, "");
 
     read.faxesSent = 5;
