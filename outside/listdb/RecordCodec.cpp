@@ -148,7 +148,8 @@ void RecordCodec::Decode(const uint8_t* stored, void* record) const
         if (m_codePage)
             text = decoded = m_codePage->Decode(text);
         text = text::Utf8Prefix(text, f.recordWidth - 1u);
-        memcpy(out + f.recordOffset, text.data(), text.size());
+        if (!text.empty()) // a column the table lacks has no text at all, not even a pointer
+            memcpy(out + f.recordOffset, text.data(), text.size());
     }
 }
 

@@ -369,7 +369,8 @@ TEST_F(MainFrameTest, DroppingOneFileOpensOrConvertsItTwoAreRefused)
 
     // A dropped file of no known format is reported by the document, which sees the drop.
     const std::string junk = TestTempRoot() + "/docs/junk.bin";
-    std::ofstream(junk, std::ios::binary) << std::string("\x00\x01\x02\xfe\xff\x00\x13\x37 no known format", 26);
+    const char bytes[] = "\x00\x01\x02\xfe\xff\x00\x13\x37 no known format";
+    std::ofstream(junk, std::ios::binary) << std::string(bytes, sizeof bytes - 1);
     MessageBox::TakeShownTexts();
     m_frame->OnDropFiles({ QString::fromStdString(junk) });
     EXPECT_EQ(MessageBox::TakeShownTexts(),
