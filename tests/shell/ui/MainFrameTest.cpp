@@ -309,8 +309,9 @@ TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
     EXPECT_FALSE(enabled(cmd::NextPage)) << "one page only";
     EXPECT_FALSE(enabled(cmd::PreviousPage));
     QApplication::setActiveWindow(m_frame);
-    QTest::keyClick(m_frame->MdiArea(), Qt::Key_F4, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(m_frame->MdiArea()->subWindowList().isEmpty(), 3000); // Ctrl+F4 closes it
+    QTest::keyClick(m_frame->MdiArea()->activeSubWindow()->widget(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bool(m_frame->MdiArea()->subWindowList().isEmpty()); }, 3000)); // Ctrl+F4 closes it
     EXPECT_FALSE(enabled(cmd::FilePrint));
     EXPECT_FALSE(enabled(cmd::FitIntoWindow));
 
@@ -463,22 +464,22 @@ TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
 
 TEST_F(MainFrameTest, AutomaticPortsOpenOnTheSimulatedLines)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_NE(theApp.m_pPorts[slot], nullptr) << slot;
     EXPECT_TRUE(CMainFrame::AnyPortReady(true, true));
     // The progress window went away after the last port.
-    QTRY_VERIFY_WITH_TIMEOUT(m_frame->OpeningPortsDialog() == nullptr, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("COM4:").size() > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(m_frame->OpeningPortsDialog() == nullptr); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(TroubleshootingLines().filter("COM4:").size() > 0); }, 5000));
 }
 
 TEST_F(MainFrameTest, FaxResultsReachTheBroadcastAndTheTroubleshootingWindow)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     CBroadcast* b = StartBroadcast({ "5550101", "5550102" }, std::time(nullptr) - 1);
     // The scheduler dispatches, the simulated lines send, and END OF FAX SEND comes back to the
     // main window, which hands it to the result handler; the finished broadcast leaves the queue.
-    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(g_pCurrentBroadcast.load() == nullptr); }, 20000));
     (void)b; // deleted by the engine when it finished
     const std::string success = TestTempRoot() + "/data/Sendwell/Broadcasts";
     int successLines = 0;
@@ -489,25 +490,32 @@ TEST_F(MainFrameTest, FaxResultsReachTheBroadcastAndTheTroubleshootingWindow)
                 ++successLines;
         }
     EXPECT_EQ(successLines, 2) << "both recipients were marked done by their results";
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("Operation in progress: END OF FAX SEND").size() >= 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bool(TroubleshootingLines().filter("Operation in progress: END OF FAX SEND").size() >= 2); },
+        5000));
     EXPECT_GE(TroubleshootingLines().filter("Operation in progress: DIAL").size(), 2);
 }
 
-// One call on the port: no pages, the line only dials.
+// One call of one page on the port. (A call without pages only dials, and ends when the
+// program aborts it or a minute later.)
 TCFaxNormal* DialOn(TCCommPure* port, const char* number)
 {
+    const std::string page = TestTempRoot() + "/dial-page.tif";
+    WriteFaxPage(page);
     TSFaxParam param;
-    param.compression = 1;
+    param.totalPages = 1;
+    param.compression = 4;
     std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", number);
     TCFaxNormal* fax = CreateSendFax('N', &param);
     EXPECT_NE(fax, nullptr);
+    EXPECT_EQ(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G4, page.c_str(), 0), 0);
     EXPECT_EQ(CalyxSendFax(port, fax, 0), 0);
     return fax;
 }
 
 TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     WriteIniString("Simulator", "NoDialtonePorts", "COM2");
     TCCommPure* com2 = theApp.m_pPorts[1];
     ASSERT_NE(com2, nullptr);
@@ -515,7 +523,7 @@ TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
     // Not asked to close: the port stays and the flag waits for the next result.
     WriteIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 0);
     TCFaxNormal* first = DialOn(com2, "5550101");
-    QTRY_VERIFY_WITH_TIMEOUT(m_frame->IsNoDialtone(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(m_frame->IsNoDialtone()); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(theApp.m_pPorts[1], com2);
     EXPECT_EQ(theApp.m_nOpenPorts, 4);
@@ -524,7 +532,7 @@ TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
     WriteIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 1);
     CMainFrame::s_noDialtoneNoticeMs = 400;
     TCFaxNormal* second = DialOn(com2, "5550102");
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 3, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 3; }, 5000)) << theApp.m_nOpenPorts;
     EXPECT_EQ(theApp.m_pPorts[1], nullptr);
     EXPECT_FALSE(theApp.m_bAutoOpened[1]);
     EXPECT_FALSE(m_frame->IsNoDialtone());
@@ -533,7 +541,7 @@ TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(
         notice->MessageText(), "Quillon Sendwell has detected that there is no dialtone on COM2 and has closed COM2..");
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 3000); // it closes itself
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!notice->isVisible()); }, 3000)); // it closes itself
     ClearFaxObj(second);
 
     // Its box writes the setting at once.
@@ -547,7 +555,7 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
 {
     CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
     theApp.ReportPortStatus(-1, "first line");
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("first line").size() == 1, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(TroubleshootingLines().filter("first line").size() == 1); }, 3000));
     log->show();
     ClickIndicator(log->findChild<QRadioButton*>("errorsOnlyRadioButton"));
     EXPECT_EQ(theApp.m_nTroubleshootType, 1);
@@ -565,7 +573,7 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
     EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "Error opening file!" });
 
     QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().isEmpty(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(TroubleshootingLines().isEmpty()); }, 3000));
 }
 
 TEST_F(MainFrameTest, TroubleshootingWindowFollowsTheNewestLineUntilScrolledUpAndShowsLongLinesWhole)
@@ -801,7 +809,7 @@ TEST_F(MainFrameTest, ClosingDuringABroadcastAsksAndNoKeepsItRunning)
 
 TEST_F(MainFrameTest, GrabOfTheMainWindowWithTheTroubleshootingWindowIsSavedForALook)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     m_frame->RunCommand(cmd::Troubleshooting);
     CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
     ASSERT_TRUE(log->isVisible());
@@ -859,7 +867,7 @@ void ChooseSlotAndOk(CMainFrame* frame, int command, int slot)
 
 TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     auto enabled = [this](int id) {
         m_frame->UpdateCommandStates();
         return m_frame->Action(id)->isEnabled();
@@ -896,7 +904,7 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     // A fax that takes its time, so the port is sending when it is closed.
     WriteIniInt("Simulator", "DialSeconds", 60);
     CBroadcast* b = StartBroadcast({ "5550111" }, std::time(nullptr) - 1);
-    QTRY_VERIFY_WITH_TIMEOUT(b->IsBusy(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(b->IsBusy()); }, 10000));
     EXPECT_FALSE(enabled(cmd::PortScheduling)) << "not while a broadcast is current";
     const int sending = theApp.FindPortSlot(b->m_pRecipients[0].pPort);
     ASSERT_GE(sending, 0);
@@ -927,8 +935,10 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     EXPECT_EQ(IsPortOpen(port), 0);
     const QString name = QStringLiteral("COM%1: ").arg(theApp.m_nPortCodes[sending]);
     EXPECT_EQ(TroubleshootingLines().filter(name + "Port aborted.").size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(TroubleshootingLines().filter(name + "Port closed.").size(), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 10000); // its one fax was aborted
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TroubleshootingLines().filter(name + "Port closed.").size() == 1; }, 3000))
+        << TroubleshootingLines().filter(name + "Port closed.").size();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bool(g_pCurrentBroadcast.load() == nullptr); }, 10000)); // its one fax was aborted
 
     // Abort Fax stops the fax on the chosen port; the port stays open.
     TCCommPure* other = theApp.m_pPorts[(sending + 1) % 4];
@@ -938,12 +948,14 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     TCFaxNormal* fax = CreateSendFax('N', &param);
     ASSERT_EQ(CalyxSendFax(other, fax, 0), 0);
     ChooseSlotAndOk(m_frame, cmd::AbortFax, otherSlot);
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            TSSessionParameters session;
-            return fax->GetSessionParam(&session) == 0 && session.terminationStatus == TS_USER_ABORT;
-        }(),
-        5000);
+            return bool([&] {
+                TSSessionParameters session;
+                return fax->GetSessionParam(&session) == 0 && session.terminationStatus == TS_USER_ABORT;
+            }());
+        },
+        5000));
     ClearFaxObj(fax);
     EXPECT_EQ(theApp.m_pPorts[otherSlot], other);
     WriteIniInt("Simulator", "DialSeconds", 0);
@@ -970,7 +982,7 @@ TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
     bool finished = false;
     QObject::connect(m_frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
     m_frame->RunCommand(cmd::Exit);
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(finished); }, 5000));
     EXPECT_TRUE(theApp.m_bClosing);
     EXPECT_EQ(theApp.m_hInstanceMutex, -1);
     EXPECT_FALSE(theApp.m_hStopEvent);
