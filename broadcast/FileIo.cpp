@@ -36,22 +36,38 @@ void SyncFolderOf(const std::string& path)
 
 } // namespace
 
-bool ReplaceFileContents(const std::string& path, const std::string& bytes)
+bool WriteNewFileSynced(const std::string& path, const std::string& bytes)
 {
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written = WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
     if (::close(fd) != 0 || !written) {
+        const int error = errno; // the caller reports why
+        ::unlink(path.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool RenameSynced(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    SyncFolderOf(to);
+    return true;
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& bytes)
+{
+    const std::string tmp = path + ".tmp";
+    if (!WriteNewFileSynced(tmp, bytes))
+        return false;
+    if (!RenameSynced(tmp, path)) {
         ::unlink(tmp.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    SyncFolderOf(path);
     return true;
 }
 

@@ -6,6 +6,11 @@
 // the old file, so a reader (or a restart after a crash) finds the old or the new content,
 // never none.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
+// The two halves of it, for a caller that replaces two files one after the other: the bytes
+// on disk in a new file (false, and no file, when they cannot be); then the rename over the
+// old one and the folder flushed.
+bool WriteNewFileSynced(const std::string& path, const std::string& bytes);
+bool RenameSynced(const std::string& from, const std::string& to);
 
 // Appends bytes to a file, creating it when missing; false when it cannot be opened or written.
 bool AppendToFile(const std::string& path, const std::string& bytes);
