@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "broadcast/FileIo.h"
+#include "outside/platform/SafeFile.h"
 
 BroadcastLogWriter::BroadcastLogWriter(std::string path)
     : m_path(std::move(path))
@@ -199,21 +199,25 @@ bool BroadcastLogWriter::Writing() const
     return m_nWritten < m_nRequested;
 }
 
-bool BroadcastLogWriter::SwitchTo(const LogFingerprint& written, std::vector<int> lineOf)
+bool BroadcastLogWriter::SwitchTo(files::PendingFile& file, const LogFingerprint& written, std::vector<int> lineOf)
 {
     std::string record = JournalHeader(written);
     for (const Entry& entry : m_afterSnapshot)
         record += EntryText(entry, lineOf);
     const std::string staged = m_recordPath + ".tmp";
-    if (!WriteNewFileSynced(staged, record))
+    if (!files::ReplaceFileContents(staged, record))
         return false;
-    if (!RenameSynced(m_path + ".tmp", m_path)) {
+    if (!file.Replace()) {
+        const int error = errno;
         ::unlink(staged.c_str());
+        errno = error;
         return false;
     }
     // broadcast.log is the new file now; should the program end before the next rename, the
     // reload finds the record that follows it under its temporary name.
-    const bool renamed = RenameSynced(staged, m_recordPath);
+    const bool renamed = ::rename(staged.c_str(), m_recordPath.c_str()) == 0;
+    if (renamed)
+        files::SyncFolderOf(m_recordPath);
     m_record = std::make_unique<RecordFile>(renamed ? m_recordPath : staged);
     m_lineOf = std::move(lineOf);
     m_recordedSince = m_recordedAfterSnapshot;
@@ -257,16 +261,15 @@ void BroadcastLogWriter::Run()
                 lineOf[i] = next++;
             }
         const LogFingerprint written = FingerprintOf(bytes);
-        const std::string staged = m_path + ".tmp";
-        bool ok = WriteNewFileSynced(staged, bytes);
-        int error = errno;
+        files::PendingFile file(m_path, 0644);
+        // On disk before the lock is taken, so results are not held up by the flush.
+        bool ok = file.IsOpen() && file.Write(bytes) && ::fdatasync(file.Descriptor()) == 0;
+        int error = file.Error() ? file.Error() : errno;
 
         lock.lock();
         if (ok) {
-            ok = SwitchTo(written, std::move(lineOf));
-            error = errno;
-            if (!ok)
-                ::unlink(staged.c_str());
+            ok = SwitchTo(file, written, std::move(lineOf));
+            error = file.Error() ? file.Error() : errno;
         }
         m_rewriteError = ok ? std::string() : "Cannot write " + m_path + ": " + std::strerror(error);
         m_bRewriting = false;

@@ -12,6 +12,10 @@
 #include "broadcast/RecordFile.h"
 #include "broadcast/ResultJournal.h"
 
+namespace files {
+class PendingFile;
+}
+
 // broadcast.log of one broadcast and the record of results beside it. A failed attempt
 // costs one short line in the record, written before the call returns; broadcast.log is
 // rewritten whole on a thread of its own when asked, and each rewrite starts a new record.
@@ -70,7 +74,7 @@ private:
     bool Record(const Entry& entry);
     std::string EntryText(const Entry& entry, const std::vector<int>& lineOf) const;
     // Under m_mutex: the new record after a rewrite, then both files renamed in place.
-    bool SwitchTo(const LogFingerprint& written, std::vector<int> lineOf);
+    bool SwitchTo(files::PendingFile& file, const LogFingerprint& written, std::vector<int> lineOf);
 
     const std::string m_path;
     const std::string m_recordPath;

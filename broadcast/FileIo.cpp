@@ -23,53 +23,7 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-void SyncFolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
-
-bool WriteNewFileSynced(const std::string& path, const std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        const int error = errno; // the caller reports why
-        ::unlink(path.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
-bool RenameSynced(const std::string& from, const std::string& to)
-{
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return false;
-    SyncFolderOf(to);
-    return true;
-}
-
-bool ReplaceFileContents(const std::string& path, const std::string& bytes)
-{
-    const std::string tmp = path + ".tmp";
-    if (!WriteNewFileSynced(tmp, bytes))
-        return false;
-    if (!RenameSynced(tmp, path)) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool AppendToFile(const std::string& path, const std::string& bytes)
 {
@@ -98,13 +52,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 bool CopyFileNew(const std::string& from, const std::string& to)
 {
     std::string bytes;
-    if (!ReadWholeFile(from, bytes))
-        return false;
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && written;
+    return ReadWholeFile(from, bytes) && files::CreateFileContents(to, bytes);
 }
 
 bool FileExists(const std::string& path)

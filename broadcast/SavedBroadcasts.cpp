@@ -23,6 +23,7 @@
 #include "broadcast/ParseLogLine.h"
 #include "broadcast/ResultJournal.h"
 #include "outside/platform/IniFile.h"
+#include "outside/platform/SafeFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
 
@@ -123,7 +124,10 @@ bool ReplayResults(CBroadcast& b)
         ::unlink(staged.c_str());
         return true;
     }
-    return ReplayJournal(staged, file, apply) && RenameSynced(staged, record);
+    if (!ReplayJournal(staged, file, apply) || ::rename(staged.c_str(), record.c_str()) != 0)
+        return false;
+    files::SyncFolderOf(record);
+    return true;
 }
 
 std::string LastSavedFolder()

@@ -1,8 +1,8 @@
 #include "ports/TroubleshootingLog.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "outside/platform/SafeFile.h"
 
 std::string TroubleshootingLog::FormatLine(std::time_t when, const std::string& portName, const std::string& text)
 {
@@ -60,18 +60,7 @@ bool TroubleshootingLog::SaveTo(const std::string& path) const
     std::string content;
     for (const std::string& line : Lines())
         content += line + "\r\n";
-    const std::string temp = path + ".saving";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || !synced || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return files::ReplaceFileContents(path, content);
 }
 
 void TroubleshootingLog::SetListener(std::function<void()> listener)

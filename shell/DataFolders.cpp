@@ -5,9 +5,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "outside/platform/IniFile.h"
+#include "outside/platform/SafeFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ProgramFolders.h"
 #include "shell/SettingsStore.h"
@@ -29,34 +31,21 @@ int CreateFolder(const std::string& folder)
     return ec ? ec.value() : ENOTDIR;
 }
 
-// Copies through a temporary file in the target folder, so a half-written copy never
-// stands under the real name. Returns 0 or the errno of the failed step.
+// Copies through a temporary file beside the target, so a half-written copy never stands
+// under the real name. Returns 0 or the errno of the failed step.
 int CopyFileAtomically(const std::string& from, const std::string& to, bool overwrite)
 {
-    const std::string temporary = to + ".part";
     errno = 0;
     std::ifstream in(from, std::ios::binary);
     if (!in)
         return errno ? errno : ENOENT;
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return errno ? errno : EACCES;
-        out << in.rdbuf();
-        out.flush();
-        if (!out) {
-            const int error = errno ? errno : EIO;
-            std::remove(temporary.c_str());
-            return error;
-        }
-    }
-    // link() refuses an existing name, which is the "not overwriting" copy.
-    const int rc = overwrite ? std::rename(temporary.c_str(), to.c_str()) : ::link(temporary.c_str(), to.c_str());
-    const int error = rc == 0 ? 0 : errno;
-    if (!overwrite || rc != 0)
-        std::remove(temporary.c_str());
-    return error;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return EIO;
+    int error = 0;
+    if (!(overwrite ? files::ReplaceFileContents(to, bytes, &error) : files::CreateFileContents(to, bytes, &error)))
+        return error;
+    return 0;
 }
 
 // Tables already in the folder are moved into a dated backup folder before the starter

@@ -33,10 +33,8 @@ bool IsValidDate(int day, int month, int year)
 
 } // namespace
 
-bool IsValidFaxNumber(const char* text, int, int allowWildcards)
+std::string FaxNumberCharacters(int allowWildcards)
 {
-    if (!text || !*text)
-        return false;
     std::string allowed = "0123456789-() ";
     if (allowWildcards)
         allowed += "?$";
@@ -44,11 +42,24 @@ bool IsValidFaxNumber(const char* text, int, int allowWildcards)
     static constexpr struct {
         const char* key;
         char ch;
-    } kOptional[] = {{"Comma", ','}, {"Hashmark", '#'}, {"Asterisk", '*'}, {"Exclamation", '!'}, {"Amhersamp", '&'}};
+    } kOptional[]
+        = { { "Comma", ',' }, { "Hashmark", '#' }, { "Asterisk", '*' }, { "Exclamation", '!' }, { "Amhersamp", '&' } };
     for (const auto& o : kOptional)
         if (settings.readInt("Fax Number Format", o.key, 0) != 0)
             allowed += o.ch;
-    return std::strspn(text, allowed.c_str()) == std::strlen(text);
+    return allowed;
+}
+
+bool IsFaxNumberOf(const char* text, const std::string& allowed)
+{
+    return text && *text && std::strspn(text, allowed.c_str()) == std::strlen(text);
+}
+
+bool IsValidFaxNumber(const char* text, int, int allowWildcards)
+{
+    if (!text || !*text)
+        return false;
+    return IsFaxNumberOf(text, FaxNumberCharacters(allowWildcards));
 }
 
 bool IsValidFileName(const char* name)
@@ -123,8 +134,8 @@ bool DateFromDisplay(const char* display, char* out, int order)
     }
     if (s[dot1] != '.' || s[dot2] != '.' || !IsValidDate(Digits(dd), Digits(mm), Digits(yyyy)))
         return false;
-    std::snprintf(out, kOut, "%.*s%.*s%.*s", int(dd.size()), dd.data(), int(mm.size()), mm.data(), int(yyyy.size()),
-                  yyyy.data());
+    std::snprintf(
+        out, kOut, "%.*s%.*s%.*s", int(dd.size()), dd.data(), int(mm.size()), mm.data(), int(yyyy.size()), yyyy.data());
     return true;
 }
 
@@ -157,38 +168,4 @@ bool TimeFromDisplay(const char* display, char* out, int format)
     }
     std::snprintf(out, kOut, "%02d%.2s", hour, minuteText.data());
     return true;
-}
-
-bool MatchPattern(const char* text, const char* pattern)
-{
-    if (!text || !pattern)
-        return false;
-    std::string_view t(text), p(pattern);
-    size_t ti = 0, pi = 0;
-    size_t starPattern = std::string_view::npos; // pattern position behind the last "$" run
-    size_t starText = 0;                         // text position that run is matched up to
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == '$') {
-            // A "?" inside a run of "$" counts for nothing.
-            while (pi < p.size() && (p[pi] == '$' || p[pi] == '?'))
-                ++pi;
-            if (pi == p.size())
-                return true;
-            starPattern = pi;
-            starText = ti;
-        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
-            ++ti;
-            ++pi;
-        } else if (starPattern != std::string_view::npos) {
-            // Let the last "$" take one more character and try again.
-            pi = starPattern;
-            ti = ++starText;
-        } else {
-            return false;
-        }
-    }
-    // Past the end of the text only "$" and "?" still match.
-    while (pi < p.size() && (p[pi] == '$' || p[pi] == '?'))
-        ++pi;
-    return pi == p.size();
 }

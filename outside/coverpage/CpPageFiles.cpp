@@ -13,6 +13,7 @@
 
 #include "outside/coverpage/CpRender.h"
 #include "outside/coverpage/CpTemplate.h"
+#include "outside/platform/SafeFile.h"
 
 namespace coverpage {
 namespace {
@@ -23,48 +24,11 @@ void SetError(QString* error, const QString& text)
         *error = text;
 }
 
-// A temporary file beside the target; renamed over it by Commit(), removed otherwise.
-class TempBeside {
-public:
-    explicit TempBeside(const QString& path)
-        : m_target(QFile::encodeName(path).toStdString())
-    {
-        std::string pattern = m_target + ".XXXXXX";
-        m_fd = ::mkstemp(pattern.data());
-        if (m_fd >= 0)
-            m_temp = pattern;
-    }
-    ~TempBeside()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_temp.empty())
-            ::unlink(m_temp.c_str());
-    }
-    TempBeside(const TempBeside&) = delete;
-    TempBeside& operator=(const TempBeside&) = delete;
-
-    bool Ok() const { return !m_temp.empty(); }
-    const std::string& Path() const { return m_temp; }
-    int TakeFd()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    bool Commit()
-    {
-        if (std::rename(m_temp.c_str(), m_target.c_str()) != 0)
-            return false;
-        m_temp.clear();
-        return true;
-    }
-
-private:
-    std::string m_target;
-    std::string m_temp;
-    int m_fd = -1;
-};
+// A temporary file beside the target, put in its place when complete.
+std::string LocalPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 void QuietTiffHandler(const char*, const char*, va_list) { }
 
@@ -124,15 +88,14 @@ bool WriteFaxTiff(const QString& path, const imaging::PageImage& page, int forma
         SetError(error, QStringLiteral("not a 1-bit page"));
         return false;
     }
-    TempBeside temp(path);
-    if (!temp.Ok()) {
+    files::PendingFile temp(LocalPath(path));
+    if (!temp.IsOpen()) {
         SetError(error, QStringLiteral("cannot create a file beside %1").arg(path));
         return false;
     }
     TIFFSetErrorHandler(QuietTiffHandler);
     TIFFSetWarningHandler(QuietTiffHandler);
-    ::close(temp.TakeFd());
-    TIFF* tif = TIFFOpen(temp.Path().c_str(), "w");
+    TIFF* tif = TIFFOpen(temp.TemporaryPath().c_str(), "w");
     if (!tif) {
         SetError(error, QStringLiteral("cannot write %1").arg(path));
         return false;
@@ -173,7 +136,7 @@ bool WriteFaxTiff(const QString& path, const imaging::PageImage& page, int forma
     }
     ok = ok && TIFFWriteDirectory(tif);
     TIFFClose(tif);
-    if (!ok || !temp.Commit()) {
+    if (!ok || !temp.Replace()) {
         SetError(error, QStringLiteral("cannot write %1").arg(path));
         return false;
     }
@@ -186,9 +149,12 @@ bool WriteJpeg(const QString& path, const imaging::PageImage& page, bool lab, in
         SetError(error, QStringLiteral("not a 24-bit page"));
         return false;
     }
-    TempBeside temp(path);
-    FILE* file = temp.Ok() ? ::fdopen(temp.TakeFd(), "wb") : nullptr;
+    files::PendingFile temp(LocalPath(path));
+    const int fd = temp.IsOpen() ? ::dup(temp.Descriptor()) : -1;
+    FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         SetError(error, QStringLiteral("cannot create a file beside %1").arg(path));
         return false;
     }
@@ -240,7 +206,7 @@ bool WriteJpeg(const QString& path, const imaging::PageImage& page, bool lab, in
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     const bool closed = std::fclose(file) == 0;
-    if (!closed || !temp.Commit()) {
+    if (!closed || !temp.Replace()) {
         SetError(error, QStringLiteral("cannot write %1").arg(path));
         return false;
     }

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <cstring>
+
+#include "outside/platform/SafeFile.h"
 
 namespace coverpage {
 namespace {
@@ -329,10 +331,12 @@ QByteArray SerializeTemplate(const CpTemplate& tpl)
 
 bool SaveTemplate(const QString& path, const CpTemplate& tpl, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SerializeTemplate(tpl)) < 0 || !file.commit()) {
+    const QByteArray bytes = SerializeTemplate(tpl);
+    int failure = 0;
+    if (!files::ReplaceFileContents(QFile::encodeName(path).toStdString(),
+            std::string_view(bytes.constData(), size_t(bytes.size())), &failure)) {
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(std::strerror(failure));
         return false;
     }
     return true;

@@ -8,13 +8,15 @@
 //
 // [Port Devices]  COMn = sim | <device path>      (e.g. /dev/ttyACM0, /dev/serial/by-id/...)
 // [Simulator]     Lines = n                        COM1..COMn not named above are simulated
-//                 Busy, NoAnswer, Voice, NoFax, PageError = number patterns (MatchPattern rules)
+//                 Busy, NoAnswer, Voice, NoFax, PageError = number patterns (MatchPattern rules,
+//                                                   outside/platform/MatchPattern.h)
 //                 NoDialtonePorts, NoModemPorts    = port names, comma separated
 //                 DialSeconds, SecondsPerPage      = call times, 0 allowed
 //                 Outbox                           = folder of received faxes
 struct FaxLineSettings {
     std::string iniFile;
     std::string dataFolder; // the default outbox is <dataFolder>/SimulatedFaxes
+    std::string programFolder = {}; // the shipped modem model files
 };
 
 void SetFaxLineSettings(const FaxLineSettings& settings);

@@ -11,7 +11,7 @@
 #include "outside/faxline/LogLines.h"
 #include "outside/faxline/Outbox.h"
 #include "outside/platform/IniFile.h"
-#include "shell/FieldHelpers.h"
+#include "outside/platform/MatchPattern.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 
 #include "outside/imaging/ImagingError.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,40 +54,25 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-std::string TemporarySiblingPath(const std::string& path)
+namespace {
+
+bool WriteFailure(const std::string& path, int error)
 {
-    static std::atomic<unsigned> counter { 0 };
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    return Fail(ImagingError::CannotWrite, "Cannot write the file " + path + ": " + std::strerror(error));
 }
 
-bool ReplaceWithTemporary(const std::string& temporary, const std::string& path)
+} // namespace
+
+bool ReplaceWithTemporary(files::PendingFile& temporary, const std::string& path)
 {
-    // The new file's bytes reach the disk before its name replaces the old file.
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return Fail(ImagingError::CannotWrite, "Cannot replace the file " + path);
-    }
-    return true;
+    return temporary.Replace() || WriteFailure(path, temporary.Error());
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temporary = TemporarySiblingPath(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Fail(ImagingError::CannotWrite, "Cannot create the file " + path);
-    const bool written = TransferAll(bytes.size(), [&](std::size_t at) {
-        return ::write(fd, bytes.data() + at, bytes.size() - at);
-    }) == bytes.size();
-    if (::close(fd) != 0 || !written) {
-        std::remove(temporary.c_str());
-        return Fail(ImagingError::CannotWrite, "Cannot write the file " + path);
-    }
-    return ReplaceWithTemporary(temporary, path);
+    int error = 0;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return files::ReplaceFileContents(path, text, &error) || WriteFailure(path, error);
 }
 
 } // namespace imaging

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "outside/platform/SafeFile.h"
+
 // Whole-file reads and atomic whole-file writes for the readers and writers of this layer.
 namespace imaging {
 
@@ -24,14 +26,11 @@ template <class Decode> auto DecodeFileBytes(const std::string& path, Decode dec
     return decode(bytes.data(), bytes.size());
 }
 
-// Writes the bytes to a temporary file beside the target and renames it over the target, so an
-// old file is replaced only by a complete new one. False with the layer's error set.
+// Replaces the target's contents with the bytes (see files::ReplaceFileContents), so an old
+// file is replaced only by a complete new one. False with the layer's error set.
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// A fresh name in the target's folder for a file that is renamed over the target afterwards.
-std::string TemporarySiblingPath(const std::string& path);
-
-// Renames the finished temporary file over the target (and removes it when that fails).
-bool ReplaceWithTemporary(const std::string& temporary, const std::string& path);
+// Puts a finished temporary file in the target's place. False with the layer's error set.
+bool ReplaceWithTemporary(files::PendingFile& temporary, const std::string& path);
 
 } // namespace imaging

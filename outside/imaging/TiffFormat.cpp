@@ -423,41 +423,35 @@ bool EncodeDirectory(TIFF* tif, const PageImage& page, const WriteProfile& profi
 
 bool WriteSinglePageFile(const std::string& path, const PageImage& page, const WriteProfile& profile)
 {
-    const std::string temporary = TemporarySiblingPath(path);
+    files::PendingFile temporary(path);
     TiffMessages messages;
     {
-        TiffPtr tif = OpenFile(temporary, "w", messages);
+        TiffPtr tif = temporary.IsOpen() ? OpenFile(temporary.TemporaryPath(), "w", messages) : nullptr;
         if (!tif)
             return TiffFail(messages, ImagingError::CannotWrite, "Cannot create the file " + path);
-        if (!EncodeDirectory(tif.get(), page, profile, messages)) {
-            tif.reset();
-            std::remove(temporary.c_str());
+        if (!EncodeDirectory(tif.get(), page, profile, messages))
             return false;
-        }
     }
     return ReplaceWithTemporary(temporary, path);
 }
 
 // Appends to a copy of the file (or a new file) and renames it over the original.
 bool AppendToCopy(
-    const std::string& path, const std::string& temporary, const PageImage& page, const WriteProfile& profile)
+    const std::string& path, files::PendingFile& pending, const PageImage& page, const WriteProfile& profile)
 {
+    if (!pending.IsOpen())
+        return Fail(ImagingError::CannotWrite, "Cannot create a file beside " + path);
+    const std::string& temporary = pending.TemporaryPath();
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
     if (exists && !std::filesystem::copy_file(path, temporary, std::filesystem::copy_options::overwrite_existing, ec))
         return Fail(ImagingError::CannotWrite, "Cannot copy the file " + path);
     TiffMessages messages;
     TiffPtr tif = OpenFile(temporary, exists ? "a" : "w", messages);
-    if (!tif) {
-        std::remove(temporary.c_str());
+    if (!tif)
         return TiffFail(
             messages, exists ? ImagingError::CorruptData : ImagingError::CannotWrite, "Cannot open the file " + path);
-    }
-    const bool ok = EncodeDirectory(tif.get(), page, profile, messages);
-    tif.reset();
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    return EncodeDirectory(tif.get(), page, profile, messages);
 }
 
 // The file without the bytes no page refers to any more (replaced pages and directories), so
@@ -539,7 +533,7 @@ PageImage TiffLoadPage(const std::string& path, int pageIndex)
 
 bool TiffAppendPage(const std::string& path, const PageImage& page, TiffCompression compression, FillOrder fillOrder)
 {
-    const std::string temporary = TemporarySiblingPath(path);
+    files::PendingFile temporary(path);
     if (!AppendToCopy(path, temporary, page, { compression, fillOrder }))
         return false;
     return ReplaceWithTemporary(temporary, path);
@@ -562,14 +556,13 @@ bool TiffWritePage(
 
     // The new page is appended to a copy, then the chain is relinked so it takes the old page's
     // place; every other page's directory and data stay byte for byte.
-    const std::string temporary = TemporarySiblingPath(path);
+    files::PendingFile temporary(path);
     if (!AppendToCopy(path, temporary, page, { compression, fillOrder }))
         return false;
     std::vector<std::uint8_t> bytes;
     TiffDirectoryChain chain;
-    if (!ReadFileBytes(temporary, bytes) || !chain.Parse(bytes)
+    if (!ReadFileBytes(temporary.TemporaryPath(), bytes) || !chain.Parse(bytes)
         || chain.Directories().size() != std::size_t(count) + 1) {
-        std::remove(temporary.c_str());
         return Fail(ImagingError::CorruptData, "The TIFF page chain cannot be followed");
     }
     const auto dirs = chain.Directories();
@@ -586,7 +579,6 @@ bool TiffWritePage(
     chain.SetLinkBefore(bytes, i, added);
     if (!privateBytes.empty())
         chain.SetLinkBefore(bytes, 0, chain.AppendDirectoryWithTag(bytes, added, kTiffPrivateBytesTag, privateBytes));
-    std::remove(temporary.c_str());
     return WriteFileAtomically(path, Compacted(std::move(bytes)));
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "outside/listdb/ListDbCodes.h"
+#include "outside/platform/SafeFile.h"
 
 namespace {
 
@@ -88,21 +89,6 @@ bool ValidFlag(uint8_t flag)
     return flag == ' ' || flag == '*';
 }
 
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-void SyncFolder(const std::string& path)
-{
-    int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-}
-
 int LockForWriting(int fd)
 {
     struct flock lock { };
@@ -155,21 +141,11 @@ int DbfFile::Create(const std::string& path, const std::vector<Field>& fields)
 
     // Written aside and linked into place: the name never shows a half-made table, and an
     // existing table is never replaced.
-    std::string temp = path + ".newXXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return errno == ENOENT ? kListDbMissing : kListDbIoError;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size(), 0) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    close(fd);
-    int result = kListDbOk;
-    if (!ok)
-        result = kListDbIoError;
-    else if (link(temp.c_str(), path.c_str()) != 0)
-        result = errno == EEXIST ? kListDbAlreadyStored : kListDbIoError;
-    unlink(temp.c_str());
-    if (result == kListDbOk)
-        SyncFolder(path);
-    return result;
+    int error = 0;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (files::CreateFileContents(path, text, &error, 0644))
+        return kListDbOk;
+    return error == EEXIST ? kListDbAlreadyStored : error == ENOENT ? kListDbMissing : kListDbIoError;
 }
 
 int DbfFile::Open(const std::string& path)
@@ -459,12 +435,10 @@ int DbfFile::Pack()
     bool mapped = m_mappedAppends;
     if (EndMappedAppends() != kListDbOk)
         return kListDbIoError;
-    std::string temp = m_path + ".packXXXXXX";
-    int out = mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0)
+    files::PendingFile packed(m_path);
+    if (!packed.IsOpen())
         return kListDbIoError;
-    struct stat st { };
-    fstat(m_fd, &st);
+    const int out = packed.Descriptor();
     std::vector<uint8_t> header = m_header;
     off_t at = m_headerLength;
     uint32_t kept = 0;
@@ -488,17 +462,15 @@ int DbfFile::Pack()
     flush();
     PutToday(&header[1]);
     PutU32(&header[4], kept);
-    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0)
-        && fchmod(out, st.st_mode & 07777) == 0 && fsync(out) == 0;
-    if (!ok || rename(temp.c_str(), m_path.c_str()) != 0) {
-        close(out);
-        unlink(temp.c_str());
+    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0);
+    if (!ok || !packed.Replace())
         return kListDbIoError;
-    }
-    SyncFolder(m_path);
-    int locked = LockForWriting(out);
+    const int fd = open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return kListDbIoError;
+    int locked = LockForWriting(fd);
     close(m_fd);
-    m_fd = out;
+    m_fd = fd;
     m_header = header;
     m_count = kept;
     m_headerStale = false;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "outside/listdb/ListDbCodes.h"
+#include "outside/platform/SafeFile.h"
 
 namespace {
 constexpr const char* kMagic = "SENDWELL-LIST-INDEX 1";
@@ -84,15 +85,7 @@ bool ReadIndexDescriptor(const std::string& path, const TableSchema& schema, Ind
 int WriteIndexDescriptor(const std::string& path, const TableSchema& schema, const IndexDescriptor& descriptor)
 {
     std::string text = FormatIndexDescriptor(schema, descriptor);
-    std::string temp = path + ".newXXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
+    if (!files::ReplaceFileContents(path, text))
         return kListDbIoError;
-    bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size()) && fchmod(fd, 0644) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return kListDbIoError;
-    }
     return kListDbOk;
 }

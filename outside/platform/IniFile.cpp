@@ -1,5 +1,7 @@
 #include "outside/platform/IniFile.h"
 
+#include "outside/platform/SafeFile.h"
+
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -14,7 +16,10 @@
 namespace ini {
 namespace {
 
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char LowerChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 // Case-insensitive hashing and comparison, usable with string_view keys without a copy.
 struct NoCaseHash {
@@ -41,10 +46,12 @@ struct NoCaseEqual {
     }
 };
 
-template <typename V>
-using NoCaseMap = std::unordered_map<std::string, V, NoCaseHash, NoCaseEqual>;
+template <typename V> using NoCaseMap = std::unordered_map<std::string, V, NoCaseHash, NoCaseEqual>;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -65,17 +72,17 @@ std::string_view StripQuotes(std::string_view s)
 struct Line {
     enum Kind { Other, Section, Key } kind = Other;
     size_t begin = 0; // first byte of the line
-    size_t next = 0;  // first byte of the following line (past the line end)
+    size_t next = 0; // first byte of the following line (past the line end)
     std::string name; // section or key name as written
 };
 
 struct SectionIndex {
-    std::string name;     // as written
+    std::string name; // as written
     size_t headerLine = 0;
-    size_t endLine = 0;   // one past the section's last line
+    size_t endLine = 0; // one past the section's last line
     size_t lastKeyLine = SIZE_MAX;
     NoCaseMap<std::string> values; // key -> value (first wins)
-    NoCaseMap<size_t> keyLines;    // key -> line
+    NoCaseMap<size_t> keyLines; // key -> line
     std::vector<std::string> keyOrder;
 };
 
@@ -216,7 +223,10 @@ bool ReadWholeFile(const std::string& path, std::string& out)
 // folder yet, a symbolic link, no inotify) are stat()ed on every read instead.
 class ChangeWatch {
 public:
-    ChangeWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ChangeWatch()
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
     ~ChangeWatch()
     {
         if (m_fd >= 0)
@@ -232,14 +242,13 @@ public:
         size_t slash = path.find_last_of('/');
         std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         return ::inotify_add_watch(m_fd, dir.c_str(),
-                                   IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+            IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
     }
 
     // Calls changed(wd, name) for each event since the last call; name is empty when the
     // whole folder is affected, and wd is -1 when the events overflowed (everything changed).
-    template <typename F>
-    void drain(F changed)
+    template <typename F> void drain(F changed)
     {
         if (m_fd < 0)
             return;
@@ -268,7 +277,7 @@ private:
 struct CacheEntry {
     Signature sig;
     std::shared_ptr<const Data> data;
-    int wd = -1;          // watch of the folder, -1 = stat() on every read
+    int wd = -1; // watch of the folder, -1 = stat() on every read
     std::string baseName; // the file's name inside that folder
     bool dirty = true;
 };
@@ -332,57 +341,15 @@ bool HasLineBreakOrNul(std::string_view s)
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text)
-{
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    struct stat st;
-    mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
-        std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-        int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-        return true;
-    }
-    ::unlink(tmp.c_str());
-    return false;
-}
-
 // Applies one change to the newest contents of the file and stores the result.
-template <typename Edit>
-bool Modify(const std::string& path, Edit edit)
+template <typename Edit> bool Modify(const std::string& path, Edit edit)
 {
     std::lock_guard writeLock(g_writeMutex);
     std::shared_ptr<const Data> d = Load(path);
     std::optional<std::string> text = edit(*d);
     if (!text)
         return true; // nothing to change
-    if (!WriteFileAtomically(path, *text))
+    if (!files::ReplaceFileContents(path, *text))
         return false;
     Store(path, std::move(*text));
     return true;
@@ -394,8 +361,8 @@ bool ValidNames(std::string_view section, std::string_view key)
         return false;
     if (section.find(']') != std::string_view::npos || Trim(section) != section || section.empty())
         return false;
-    return !(key.empty() || Trim(key) != key || key.find('=') != std::string_view::npos || key.front() == '[' ||
-             key.front() == ';');
+    return !(key.empty() || Trim(key) != key || key.find('=') != std::string_view::npos || key.front() == '['
+        || key.front() == ';');
 }
 
 } // namespace
@@ -421,7 +388,10 @@ int ParseLeadingInt(std::string_view v)
     return int(n);
 }
 
-Snapshot::Snapshot(const std::string& path) : m_data(Load(path)) {}
+Snapshot::Snapshot(const std::string& path)
+    : m_data(Load(path))
+{
+}
 Snapshot::~Snapshot() = default;
 
 std::optional<std::string> Snapshot::value(std::string_view section, std::string_view key) const
@@ -451,14 +421,12 @@ int ReadInt(const std::string& path, std::string_view section, std::string_view 
     return Snapshot(path).readInt(section, key, def);
 }
 
-std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
-                       std::string_view def)
+std::string ReadString(const std::string& path, std::string_view section, std::string_view key, std::string_view def)
 {
     return Snapshot(path).readString(section, key, def);
 }
 
-bool WriteString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value)
+bool WriteString(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
     if (!ValidNames(section, key) || HasLineBreakOrNul(value))
         return false;
@@ -481,8 +449,8 @@ bool WriteString(const std::string& path, std::string_view section, std::string_
             if (t[line.next - 1] == '\n')
                 lineEol = line.next >= line.begin + 2 && t[line.next - 2] == '\r' ? "\r\n" : "\n";
             // Keep the key as it was written (its case), replace only what follows.
-            out = t.substr(0, line.begin) + line.name + "=" + std::string(value) + std::string(lineEol) +
-                  t.substr(line.next);
+            out = t.substr(0, line.begin) + line.name + "=" + std::string(value) + std::string(lineEol)
+                + t.substr(line.next);
             return out;
         }
         size_t after = s->lastKeyLine != SIZE_MAX ? s->lastKeyLine : s->headerLine;
@@ -526,13 +494,16 @@ bool DeleteSection(const std::string& path, std::string_view section)
     });
 }
 
-std::vector<std::string> SectionNames(const std::string& path) { return Load(path)->sectionOrder; }
+std::vector<std::string> SectionNames(const std::string& path)
+{
+    return Load(path)->sectionOrder;
+}
 
 std::vector<std::string> KeyNames(const std::string& path, std::string_view section)
 {
     std::shared_ptr<const Data> d = Load(path);
     const SectionIndex* s = d->find(section);
-    return s ? s->keyOrder : std::vector<std::string>{};
+    return s ? s->keyOrder : std::vector<std::string> {};
 }
 
 } // namespace ini

@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "outside/platform/SafeFile.h"
+
 namespace protecteddata {
 namespace {
 
@@ -19,18 +21,6 @@ bool ReadFully(int fd, unsigned char* data, size_t size)
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, data + done, size - done);
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool WriteFully(int fd, const unsigned char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
         if (n <= 0)
             return false;
         done += size_t(n);
@@ -59,15 +49,8 @@ bool ReadKey(const std::string& keyFile, Key& key)
 bool CreateKey(const std::string& keyFile, Key& key)
 {
     randombytes_buf(key.data(), key.size());
-    const std::string temporary = keyFile + ".new" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    const bool written = WriteFully(fd, key.data(), key.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool linked = written && ::link(temporary.c_str(), keyFile.c_str()) == 0;
-    ::unlink(temporary.c_str());
-    return linked;
+    return files::CreateFileContents(
+        keyFile, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), nullptr, S_IRUSR | S_IWUSR);
 }
 
 bool LoadOrCreateKey(const std::string& keyFile, Key& key)

@@ -49,6 +49,12 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The model files of this program and of this user.
+ModelFolders ShellModelFolders()
+{
+    return { g_szDataFolder, g_szProgramFolder };
+}
+
 void Pause50ms()
 {
     std::this_thread::sleep_for(50ms);
@@ -76,7 +82,7 @@ ModelList LoadModemModels()
     int c = 1;
     int d = 1;
     for (;;) {
-        const std::string path = ModelFilePath(files[file]);
+        const std::string path = ModelFilePath(files[file], ShellModelFolders());
         const auto section = ini::ReadValue(path, "Faxes", "Fax" + std::to_string(c));
         const auto longName = section ? ini::ReadValue(path, section->substr(0, 255), "Long Name") : std::nullopt;
         if (longName) {
@@ -103,7 +109,9 @@ ModelChoice ResolveModel(int itemData, int boundary)
         choice.file = "calyx2.ini";
         v -= boundary;
     }
-    choice.section = ini::ReadString(ModelFilePath(choice.file), "Faxes", "Fax" + std::to_string(v), "").substr(0, 255);
+    choice.section
+        = ini::ReadString(ModelFilePath(choice.file, ShellModelFolders()), "Faxes", "Fax" + std::to_string(v), "")
+              .substr(0, 255);
     return choice;
 }
 
@@ -234,7 +242,7 @@ void CDlgSetupComPorts::LoadModelStrings()
 {
     const QVariant data = m_ui->modemComboBox->currentData();
     m_model = comports::ResolveModel(data.isValid() ? data.toInt() : 0, m_boundary);
-    const std::string path = ModelFilePath(m_model.file);
+    const std::string path = ModelFilePath(m_model.file, ShellModelFolders());
     auto read = [&](const char* key) {
         if (m_model.section.empty())
             return QString();
@@ -338,7 +346,7 @@ void CDlgSetupComPorts::OpenSelectedPorts()
     WriteIniInt("Fax", "Speaker Volume", SpeakerVolume());
     QTreeWidget* list = m_ui->portsTreeWidget;
     if (list->topLevelItemCount() > 0 && !m_model.section.empty()) {
-        const std::string path = UserModelFilePath(m_model.file);
+        const std::string path = UserModelFilePath(m_model.file, ShellModelFolders());
         if (!path.empty()) {
             ini::WriteString(path, m_model.section, "Reset String",
                 m_ui->resetStringLineEdit->text().toStdString().substr(0, kModelStringLength));

@@ -59,7 +59,7 @@ void LoadFaxDriver(CMainFrame* frame)
     const int debugWindow = ReadIniInt("CALYX DEBUG", "DEBUGWINDOW", 0);
     if (!logFile.empty() || debugWindow != 0)
         EnableCalyxDriverDebug(logFile.empty() ? nullptr : logFile.c_str(), debugWindow);
-    SetFaxLineSettings(FaxLineSettings { theApp.m_szIniFile, g_szDataFolder });
+    SetFaxLineSettings(FaxLineSettings { theApp.m_szIniFile, g_szDataFolder, g_szProgramFolder });
     // COM ports mapped to a serial device are class 1 fax modems.
     InstallDeviceBackend(std::make_unique<ClassOneBackend>());
     if (CalyxInitDriver(0) != 0 || CalyxSetNotifyWindow(frame) != 0)

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "tests/broadcast/BroadcastTestEnv.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/FileIo.h"
@@ -116,12 +117,13 @@ TEST_F(BroadcastObjectTest, ABroadcastLogThatCannotBeWrittenLeavesTheOldOne)
     b->WriteBroadcastLog();
     const std::string before = ReadFile(b->m_strLogFile);
     ASSERT_FALSE(before.empty());
-    // The temporary file's name is taken by a folder: the rewrite cannot happen.
-    ASSERT_EQ(::mkdir((b->m_strLogFile + ".tmp").c_str(), 0755), 0);
-    b->m_pRecipients[0].bDone = 1;
-    b->WriteBroadcastLog();
+    {
+        // The disk is full: the rewrite cannot happen.
+        const FileSizeLimit full(1);
+        b->m_pRecipients[0].bDone = 1;
+        b->WriteBroadcastLog();
+    }
     EXPECT_EQ(ReadFile(b->m_strLogFile), before);
-    ::rmdir((b->m_strLogFile + ".tmp").c_str());
     b->FlushBroadcastLog(); // still pending: written now
     EXPECT_EQ(ReadFile(b->m_strLogFile).find("Name0"), std::string::npos);
     delete b;

@@ -127,7 +127,7 @@ public:
         if (!options.resetString.empty() && !runCommands(options.resetString))
             return TS_NO_MODEM;
         m_at.command("ATE0", kReplyLimit); // a reset string may have turned the echo back on
-        const std::string modelFile = ModelFilePath(options.modelFile);
+        const std::string modelFile = ModelFilePath(options.modelFile, LineModelFolders());
         if (!options.modelSection.empty() && !modelFile.empty()) {
             const std::string setup = ini::ReadString(modelFile, options.modelSection, "Setup String", "");
             if (!setup.empty() && !runCommands(setup))

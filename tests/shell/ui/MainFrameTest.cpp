@@ -23,11 +23,11 @@
 #include <QToolBar>
 #include <QUrl>
 #include <atomic>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
@@ -44,6 +44,7 @@
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/BilevelTiff.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
 
@@ -54,28 +55,12 @@ namespace {
 const char* const kStarterFiles[] = { "AssignList.dbf", "AssignList.mdx", "FaxLists.dbf", "FaxLists.mdx",
     "MASTERREMOVELIST.dbf", "MASTERREMOVELIST.mdx", "RmvLists.dbf", "RmvLists.mdx" };
 
-// The tests open small pictures: the fax-width and resolution warnings are switched off.
-// COM1-COM4 are simulated lines opened automatically around the clock; every event is logged.
-const std::string kSeed = "[Fax]\r\nMaximum Number Of COM Ports=6\r\nNumber Of Auto Ports=4\r\n"
-                          "[Auto Ports]\r\nPORTNAME0=COM1\r\nPORTNAME1=COM2\r\nPORTNAME2=COM3\r\nPORTNAME3=COM4\r\n"
-                          "[Simulator]\r\nLines=4\r\nDialSeconds=0\r\nSecondsPerPage=0\r\n"
-                          "[Port Scheduling]\r\nWholeWeekdays=1\r\nWholeWeekends=1\r\n"
-                          "[Troubleshoot]\r\nType=2\r\n"
-                          "[Startup]\r\nGetting Started=1\r\n"
-                          "[Methods_Settings]\r\nCheck_Size=0\r\nCheck_DPI=0\r\n"
-                          "[BZOOM]\r\nBASE=100\r\nE_NUM=2\r\nR_NUM=2\r\nE_1=100\r\nE_2=300\r\nR_1=100\r\nR_2=400\r\n";
-
 std::string FileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string SeedPath()
-{
-    return TestTempRoot() + "/etc-xdg/Sendwell/Sendwell.ini";
 }
 
 QStringList g_converted;
@@ -102,9 +87,8 @@ void WriteFaxPage(const std::string& path)
 {
     BilevelTiffLayout layout;
     layout.height = 16;
-    ASSERT_TRUE(WriteBilevelTiff(path, layout, [](int, int, std::vector<unsigned char>& row) {
-        std::fill(row.begin(), row.end(), 0x0F);
-    }));
+    ASSERT_TRUE(WriteBilevelTiff(
+        path, layout, [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
 }
 
 // A broadcast to the given numbers, queued and current as the setup dialog leaves it.
@@ -144,64 +128,17 @@ QStringList TroubleshootingLines()
     return lines;
 }
 
-// Starts the program in this test process: its folders in the test's temporary home, the
-// Getting Started dialog closed by a timer with its box ticked.
-CMainFrame* StartProgram(const std::string& seed = kSeed)
+CMainFrame* StartProgramWithConverter(const std::string& seed = kProgramTestSeed)
 {
-    if (MainFrame())
-        return MainFrame();
-    fs::create_directories(fs::path(SeedPath()).parent_path());
-    std::ofstream(SeedPath(), std::ios::binary) << seed;
-    const std::string lockFolder = TestTempRoot() + "/lock";
-    fs::create_directories(lockFolder);
-    ::setenv("SENDWELL_LOCK_DIR", lockFolder.c_str(), 1);
     SetDocumentConverter([](const QString& path) { g_converted << path; });
-    FileDialog::SetTestMode(true);
-
-    bool gettingStartedSeen = false;
-    QStringList otherDialogs;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<CDlgGettingStarted*>(modal)) {
-            gettingStartedSeen = true;
-            dialog->findChild<QCheckBox*>("doNotShowCheckBox")->setChecked(true);
-            QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
-        } else if (auto* other = qobject_cast<QDialog*>(modal); other && !other->inherits("CDlgSplash")) {
-            otherDialogs << other->windowTitle();
-            other->reject();
-        }
-    });
-    closer.start(50);
-    const bool started = theApp.InitInstance(1, nullptr);
-    EXPECT_TRUE(started);
-    EXPECT_TRUE(gettingStartedSeen) << "Getting Started shows at start-up";
-    EXPECT_TRUE(otherDialogs.isEmpty()) << otherDialogs.join(", ").toStdString();
-    return MainFrame();
+    return StartProgram(seed);
 }
-
-// Every test process ends the program the way the operator does, so its worker threads end.
-class ProgramEnvironment : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        CMainFrame* frame = MainFrame();
-        if (!frame || theApp.m_bClosing)
-            return;
-        bool finished = false;
-        QObject::connect(frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
-        frame->close();
-        EXPECT_TRUE(finished);
-        QApplication::processEvents();
-    }
-};
-const testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new ProgramEnvironment);
 
 class MainFrameTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_frame = StartProgram();
+        m_frame = StartProgramWithConverter();
         ASSERT_NE(m_frame, nullptr);
         MessageBox::TakeShownTexts();
         FileDialog::TakeRequests();
@@ -730,11 +667,11 @@ protected:
             GTEST_SKIP() << "the program already started in this process";
         MessageBox::TakeShownTexts();
         // [Startup] and [StartUp] are one section: the keys go into the seed's own.
-        std::string seed = kSeed;
+        std::string seed = kProgramTestSeed;
         const std::string section = "[Startup]\r\n";
         seed.insert(seed.find(section) + section.size(),
             "Last Opened Image File=/no/such/page.tif\r\nImage File=no such sample.jpg\r\n");
-        m_frame = StartProgram(seed);
+        m_frame = StartProgramWithConverter(seed);
         ASSERT_NE(m_frame, nullptr);
     }
     CMainFrame* m_frame = nullptr;
@@ -754,8 +691,8 @@ TEST(StartupFailureTest, LockThatCannotBeTakenEndsStartUpWithTheMessage)
 {
     if (MainFrame() || theApp.m_hStopEvent)
         GTEST_SKIP() << "the program already started in this process";
-    fs::create_directories(fs::path(SeedPath()).parent_path());
-    std::ofstream(SeedPath(), std::ios::binary) << kSeed;
+    fs::create_directories(fs::path(ProgramSeedPath()).parent_path());
+    std::ofstream(ProgramSeedPath(), std::ios::binary) << kProgramTestSeed;
     ::setenv("SENDWELL_LOCK_DIR", (TestTempRoot() + "/no/such/folder").c_str(), 1);
     MessageBox::TakeShownTexts();
     EXPECT_FALSE(theApp.InitInstance(1, nullptr));
