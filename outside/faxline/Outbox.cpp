@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -30,21 +32,41 @@ std::string TempName(const std::string& folder)
     return folder + "/.receiving-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
 }
 
-// Renames the finished file to the first free faxNNNNNN.tif (link() never replaces a file).
+// The number of a "faxNNNNNN.tif" name (six digits or more), 0 for any other name.
+long long FaxFileNumber(const std::string& name)
+{
+    if (name.size() < 13 || name.compare(0, 3, "fax") != 0 || name.compare(name.size() - 4, 4, ".tif") != 0)
+        return 0;
+    long long number = 0;
+    for (size_t i = 3; i + 4 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number > 999999999999LL)
+            return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
+// Renames the finished file to the next faxNNNNNN.tif (more digits past 999999). The folder
+// is read once for its highest number; after that each fax takes the next one, and link()
+// (which never replaces a file) only steps on when another program took that name meanwhile.
 std::string Publish(const std::string& folder, const std::string& temp)
 {
-    // The search starts behind the last name taken, so a full outbox costs no rescans.
-    static int next = 1;
+    static std::map<std::string, long long> next; // by folder
     std::lock_guard lock(g_outboxMutex);
-    for (int tries = 0; tries < 1000000; ++tries, ++next) {
-        if (next > 999999)
-            next = 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "/fax%06d.tif", next);
+    auto it = next.find(folder);
+    if (it == next.end()) {
+        long long highest = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            highest = std::max(highest, FaxFileNumber(entry.path().filename().string()));
+        it = next.emplace(folder, highest + 1).first;
+    }
+    while (true) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/fax%06lld.tif", it->second++);
         const std::string path = folder + name;
         if (::link(temp.c_str(), path.c_str()) == 0) {
             ::unlink(temp.c_str());
-            ++next;
             return path;
         }
         if (errno != EEXIST)
