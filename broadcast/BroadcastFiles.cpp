@@ -200,11 +200,6 @@ bool CBroadcast::LogsReady()
     return false;
 }
 
-std::uint64_t CBroadcast::LogBytesWritten() const
-{
-    return m_nSuccessBytes + (m_pLogWriter ? m_pLogWriter->BytesWritten() : 0);
-}
-
 void CBroadcast::SaveOriginalLog()
 {
     std::string bytes;
@@ -218,10 +213,7 @@ void CBroadcast::WriteSuccessLog(int i, int seconds)
     std::string line = FormatSuccessLogRecord(m_pRecipients[i], started, seconds);
     const std::uint64_t bytes = line.size();
     // A line that cannot be written waits in memory; the next dispatch writes it or stops.
-    RecordFile& log = SuccessLog();
-    const std::uint64_t before = log.Size();
-    log.Append(std::move(line));
-    m_nSuccessBytes += log.Size() - before;
+    SuccessLog().Append(std::move(line));
     LogWriter().CountRecordedBytes(bytes);
 }
 

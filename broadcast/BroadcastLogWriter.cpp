@@ -69,7 +69,6 @@ void BroadcastLogWriter::Follow(const LogFingerprint& file, int count, bool reco
     m_record = std::make_unique<RecordFile>(m_recordPath);
     const std::string header = JournalHeader(file);
     m_record->Append(header); // when it fails it waits, like any record
-    m_bytesWritten += m_record->Size();
 }
 
 std::string BroadcastLogWriter::EntryText(const Entry& entry, const std::vector<int>& lineOf) const
@@ -96,10 +95,7 @@ bool BroadcastLogWriter::Record(const Entry& entry)
     // Before the first broadcast.log there is nothing to follow: that first file holds it.
     if (!m_record || text.empty())
         return true;
-    const std::uint64_t before = m_record->Size();
-    const bool ok = m_record->Append(text);
-    m_bytesWritten += m_record->Size() - before;
-    return ok;
+    return m_record->Append(text);
 }
 
 bool BroadcastLogWriter::RecordAttempts(int recipient, int attemptsLeft)
@@ -117,10 +113,7 @@ bool BroadcastLogWriter::RetryRecord()
     std::lock_guard lock(m_mutex);
     if (!m_record)
         return true;
-    const std::uint64_t before = m_record->Size();
-    const bool ok = m_record->Retry();
-    m_bytesWritten += m_record->Size() - before;
-    return ok;
+    return m_record->Retry();
 }
 
 bool BroadcastLogWriter::ReserveRecord(std::uint64_t bytes)
@@ -153,12 +146,6 @@ std::uint64_t BroadcastLogWriter::RecordedSinceRewrite() const
 {
     std::lock_guard lock(m_mutex);
     return m_recordedSince;
-}
-
-std::uint64_t BroadcastLogWriter::BytesWritten() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_bytesWritten;
 }
 
 std::string BroadcastLogWriter::RewriteError() const
@@ -207,6 +194,7 @@ bool BroadcastLogWriter::SwitchTo(files::PendingFile& file, const LogFingerprint
     const std::string staged = m_recordPath + ".tmp";
     if (!files::ReplaceFileContents(staged, record))
         return false;
+    CountLogBytesWritten(record.size());
     if (!file.Replace()) {
         const int error = errno;
         ::unlink(staged.c_str());
@@ -221,7 +209,6 @@ bool BroadcastLogWriter::SwitchTo(files::PendingFile& file, const LogFingerprint
     m_record = std::make_unique<RecordFile>(renamed ? m_recordPath : staged);
     m_lineOf = std::move(lineOf);
     m_recordedSince = m_recordedAfterSnapshot;
-    m_bytesWritten += written.size + record.size();
     return true;
 }
 
@@ -264,6 +251,8 @@ void BroadcastLogWriter::Run()
         files::PendingFile file(m_path, 0644);
         // On disk before the lock is taken, so results are not held up by the flush.
         bool ok = file.IsOpen() && file.Write(bytes) && ::fdatasync(file.Descriptor()) == 0;
+        if (ok)
+            CountLogBytesWritten(bytes.size());
         int error = file.Error() ? file.Error() : errno;
 
         lock.lock();

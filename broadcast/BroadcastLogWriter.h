@@ -52,8 +52,6 @@ public:
     // The bytes the next rewrite would write; the bytes of results recorded since the last one.
     std::uint64_t LiveBytes() const;
     std::uint64_t RecordedSinceRewrite() const;
-    // Every byte written to broadcast.log and to its record so far.
-    std::uint64_t BytesWritten() const;
     // Why the last rewrite failed ("" when it did not).
     std::string RewriteError() const;
 
@@ -101,7 +99,6 @@ private:
     bool m_bRewriting = false;
     std::vector<Entry> m_afterSnapshot;
     std::uint64_t m_recordedAfterSnapshot = 0;
-    std::uint64_t m_bytesWritten = 0;
 
     std::thread m_thread;
     std::vector<std::string> m_lines; // the writer thread's own copy

@@ -146,8 +146,6 @@ public:
     // by itself when a later check finds the logs writable.
     bool LogsReady();
     bool LogsPaused() const { return !m_strLogFault.empty(); }
-    // Every byte written to broadcast.log, its record of results and success.log.
-    std::uint64_t LogBytesWritten() const;
 
 private:
     enum class Placement : std::uint8_t { None, Due, Waiting };
@@ -191,7 +189,6 @@ private:
     bool BroadcastLogBehind();
     RecordFile& SuccessLog();
     std::unique_ptr<RecordFile> m_pSuccessLog;
-    std::uint64_t m_nSuccessBytes = 0;
     std::string m_strLogFault; // why the logs cannot be written; empty while they can
     bool m_bLogLinesStale = false; // lines not rewritten since attempts changed behind them
     std::time_t m_tLogWritten = 0;

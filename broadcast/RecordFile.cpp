@@ -1,5 +1,6 @@
 #include "broadcast/RecordFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic<std::uint64_t> g_logBytesWritten { 0 };
 
 // Where the last complete line of the file ends (0 when it holds none).
 off_t EndOfLastLine(int fd, off_t size)
@@ -27,6 +30,16 @@ off_t EndOfLastLine(int fd, off_t size)
 }
 
 } // namespace
+
+std::uint64_t LogBytesWritten()
+{
+    return g_logBytesWritten.load();
+}
+
+void CountLogBytesWritten(std::uint64_t bytes)
+{
+    g_logBytesWritten += bytes;
+}
 
 RecordFile::RecordFile(std::string path)
     : m_path(std::move(path))
@@ -91,6 +104,7 @@ bool RecordFile::WriteOne(const std::string& record)
             return Fail("Cannot write", error);
         }
         done += static_cast<size_t>(n);
+        CountLogBytesWritten(static_cast<std::uint64_t>(n));
     }
     m_size += record.size();
     return true;

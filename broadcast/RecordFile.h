@@ -8,6 +8,11 @@
 // waits in memory, in order, until a later append or Retry writes it whole: a short write is
 // cut back at once, and a torn last line left by an earlier run is cut off at opening, so the
 // next record never sticks to half a line.
+// Every byte this process wrote to broadcast logs: broadcast.log, its record of results and
+// success.log (what a benchmark weighs against the files they end up as).
+std::uint64_t LogBytesWritten();
+void CountLogBytesWritten(std::uint64_t bytes);
+
 class RecordFile {
 public:
     explicit RecordFile(std::string path);
