@@ -1,6 +1,8 @@
 // Imaging speed against GraphicsMagick's library on the same pixels: Group 4 coding of a fax
-// page, Floyd-Steinberg dithering of a colour scan to 1 bit, and drawing ten text pages.
+// page, Floyd-Steinberg dithering of a colour scan to 1 bit, and drawing ten text pages; and
+// what bringing that scan to a fine fax page costs (preparation does it once a page).
 #include "outside/imaging/Dither.h"
+#include "outside/imaging/FaxPage.h"
 #include "outside/imaging/TextPages.h"
 #include "outside/imaging/TiffFormat.h"
 
@@ -149,6 +151,15 @@ void FloydToBilevelGraphicsMagick(benchmark::State& state)
     }
 }
 BENCHMARK(FloydToBilevelGraphicsMagick)->Unit(benchmark::kMillisecond);
+
+void ColourScanToFineFaxPage(benchmark::State& state)
+{
+    PageImage page = ColourPage();
+    page.SetDpi(300, 300);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ToFaxPage(page, FaxForm::Fine));
+}
+BENCHMARK(ColourScanToFineFaxPage)->Unit(benchmark::kMillisecond);
 
 void TenTextPagesOurs(benchmark::State& state)
 {

@@ -5,11 +5,10 @@
 #include "broadcast/CBroadcast.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/FileIo.h"
-#include "outside/imaging/Dither.h"
+#include "outside/imaging/FaxPage.h"
 #include "outside/imaging/ImageFile.h"
 #include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/TiffFormat.h"
-#include "outside/imaging/Tone.h"
 
 namespace {
 
@@ -57,62 +56,28 @@ SourcePage PageOf(const DocumentPages& doc, int p, bool currentOnly)
 
 bool WriteBilevelPage(const imaging::PageImage& page, const std::string& tif, int format, const Compression& c)
 {
-    imaging::PageImage out = page.BitsPerPixel() == 1 ? page.Copy() : imaging::DitherFloyd(page, 1);
-    if (out.IsNull())
-        return false;
-    SetDibResolution(out, 204, format == kFaxFormatStandard ? 98 : 196);
-    return imaging::TiffAppendPage(tif, out, c.tiff, imaging::FillOrder::MsbFirst);
+    const imaging::PageImage out
+        = imaging::ToFaxPage(page, format == kFaxFormatStandard ? imaging::FaxForm::Standard : imaging::FaxForm::Fine);
+    return !out.IsNull() && imaging::TiffAppendPage(tif, out, c.tiff, imaging::FillOrder::MsbFirst);
 }
 
 bool WriteColourPage(const DocumentPages& doc, const SourcePage& source, const std::string& jpg)
 {
     const imaging::PageImage& page = *source.page;
-    imaging::PageImage converted;
-    bool changed = false;
-    if (page.BitsPerPixel() != 24) {
-        converted = ConvertDibTo24Bit(page);
-        changed = !converted.IsNull();
-    }
-    const imaging::PageImage& colour = changed ? converted : page;
-    const int ppm = imaging::DpiToPixelsPerMeter(200);
-    if (colour.XPixelsPerMeter() != ppm || colour.YPixelsPerMeter() != ppm)
-        changed = true;
-    // An unchanged JPEG file goes as it is; a page edited in memory is not the file any more.
-    const bool unchangedFile = !changed && !(source.fromMemory && doc.modified);
+    // A JPEG file already in the colour form goes as it is; a page edited in memory is not the file any more.
+    const bool unchangedFile = GetDibBitCount(page) == 24 && imaging::IsInFaxForm(page, imaging::FaxForm::Colour)
+        && !(source.fromMemory && doc.modified);
     if (unchangedFile && imaging::GetFileFormat(doc.path) == imaging::ImageFileFormat::Jpeg)
         return CopyFileNew(doc.path, jpg);
-    imaging::PageImage out = changed && !converted.IsNull() ? std::move(converted) : colour.Copy();
-    if (out.IsNull())
-        return false;
-    SetDibResolution(out, 200, 200);
-    return imaging::SaveJpeg(jpg, out, kJpegQuality);
+    const imaging::PageImage out = imaging::ToFaxPage(page, imaging::FaxForm::Colour);
+    return !out.IsNull() && imaging::SaveJpeg(jpg, out, kJpegQuality);
 }
 
 } // namespace
 
-int SetDibResolution(imaging::PageImage& page, int xDpi, int yDpi)
-{
-    const int x = imaging::DpiToPixelsPerMeter(xDpi);
-    const int y = imaging::DpiToPixelsPerMeter(yDpi);
-    const bool differed = page.XPixelsPerMeter() != x || page.YPixelsPerMeter() != y;
-    page.SetPixelsPerMeter(x, y);
-    return differed ? 1 : 0;
-}
-
 int GetDibBitCount(const imaging::PageImage& page)
 {
     return page.BitsPerPixel();
-}
-
-imaging::PageImage ConvertDibTo24Bit(const imaging::PageImage& page)
-{
-    if (page.BitsPerPixel() == 1) {
-        const imaging::PageImage grey = imaging::To8Bit(page);
-        return grey.IsNull() ? imaging::PageImage() : imaging::To24Bit(grey);
-    }
-    if (page.BitsPerPixel() == 8)
-        return imaging::To24Bit(page);
-    return {};
 }
 
 int PageFaxFormat(const imaging::PageImage& page)

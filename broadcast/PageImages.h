@@ -26,10 +26,7 @@ struct PageChoice {
     int compressionButton = 195; // 195 G3 1-D, 196 G3 2-D, 197 G4
 };
 
-int SetDibResolution(imaging::PageImage& page, int xDpi, int yDpi);
 int GetDibBitCount(const imaging::PageImage& page);
-// 1 and 8-bit pages as 24 bits; the null page for other depths.
-imaging::PageImage ConvertDibTo24Bit(const imaging::PageImage& page);
 
 // The fax format a page already has by its resolution and depth: 1, 2, 3, or 0 (none).
 int PageFaxFormat(const imaging::PageImage& page);
@@ -44,6 +41,6 @@ struct PageImagesResult {
     int pages = 0; // pages written
     std::string failure; // the first page that could not be written ("" when none)
 };
-// Renders the pages once into the broadcast folder: docpages.tif (bilevel) or
-// docpages00001.jpg onwards (colour).
+// Renders the pages once into the broadcast folder, each brought to the chosen fax form at its
+// physical size: docpages.tif (bilevel) or docpages00001.jpg onwards (colour).
 PageImagesResult WritePageImages(CBroadcast& b, const std::vector<DocumentPages>& documents, const PageChoice& choice);

@@ -1,5 +1,6 @@
 #include "import/ImportLineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -165,6 +166,23 @@ void ImportLineReader::AppendUnit(ImportLine& line, int unit, int& pendingHigh)
         line.tooLong = true;
 }
 
+// The run of bytes in the buffer up to the next line end, NUL or Ctrl-Z, in one piece.
+void ImportLineReader::TakeOrdinaryBytes(ImportLine& line)
+{
+    if (!Fill())
+        return;
+    const char* begin = m_buffer.data() + m_pos;
+    const char* end = m_buffer.data() + m_end;
+    const char* stop = begin;
+    while (stop < end && *stop != '\n' && *stop != '\r' && *stop != '\0' && *stop != kCtrlZ)
+        ++stop;
+    size_t room = kMaxLineBytes - std::min(line.raw.size(), kMaxLineBytes);
+    size_t run = size_t(stop - begin);
+    line.raw.append(begin, std::min(run, room));
+    line.tooLong = line.tooLong || run > room;
+    m_pos += run;
+}
+
 bool ImportLineReader::Read(ImportLine& line)
 {
     line.text.clear();
@@ -172,6 +190,8 @@ bool ImportLineReader::Read(ImportLine& line)
     line.tooLong = line.hasNul = false;
     int pendingHigh = -1;
     for (;;) {
+        if (m_encoding == Encoding::Bytes && m_pushedBack < 0)
+            TakeOrdinaryBytes(line);
         int unit = NextUnit();
         if (unit == kError)
             return false;

@@ -45,6 +45,7 @@ private:
     int NextByte(); // -1 at the end, -2 on a read error
     int NextUnit(); // a byte, or a UTF-16 code unit; -1 / -2 as above
     void AppendUnit(ImportLine& line, int unit, int& pendingHigh);
+    void TakeOrdinaryBytes(ImportLine& line);
 
     int m_fd = -1;
     Encoding m_encoding = Encoding::Bytes;

@@ -9,33 +9,11 @@
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
 #include "lists/ListStoreMessages.h"
+#include "lists/RecordFields.h"
 #include "outside/listdb/ListPaths.h"
 #include "outside/listdb/RecordCodec.h"
-#include "outside/platform/TextCodec.h"
 
 namespace {
-
-// Copies text into a record field: at most width - 1 bytes, never a split character.
-template <size_t N> void SetField(char (&field)[N], std::string_view text)
-{
-    text = text::Utf8Prefix(text, N - 1);
-    memset(field, 0, N);
-    memcpy(field, text.data(), text.size());
-}
-
-template <size_t N> std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
-std::string WithName(const char* format, const std::string& name)
-{
-    std::string text = format;
-    auto at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
-}
 
 std::string Folded(std::string_view name)
 {
@@ -146,6 +124,26 @@ template <class Row, class Visit> void ForEachReadableRow(DBHANDLE catalogue, Vi
         if (Catalogue<Row>::Get(catalogue, recno, &row) == kListDbOk)
             visit(row);
     }
+}
+
+// A count a catalogue row holds is its table's record count: one that an import or a copy
+// cut short (a crash, a kill) left behind is set right.
+template <class Row, class TableCount> int CorrectCounts(DBHANDLE catalogue, TableCount tableCount)
+{
+    int rows = 0;
+    int corrected = 0;
+    Catalogue<Row>::Count(catalogue, &rows);
+    for (int recno = 1; recno <= rows; ++recno) {
+        Row row;
+        int count = 0;
+        if (Catalogue<Row>::Get(catalogue, recno, &row) != kListDbOk || !tableCount(row, &count)
+            || count == row.contactCount)
+            continue;
+        row.contactCount = count;
+        if (Catalogue<Row>::Set(catalogue, recno, &row) == kListDbOk)
+            ++corrected;
+    }
+    return corrected;
 }
 
 // Runs an operation on AssignList.dbf opened for it alone; a close that fails fails the operation.
@@ -280,10 +278,20 @@ ListResult ListStore::CreateRemoveList(DBHANDLE removeLists, const std::string& 
         // The catalogue must not name a table that does not exist.
         RemoveRow(removeLists, kKindRemoveLists, RemoveLists_SearchListName(removeLists, name.c_str()));
         m_messages.Error(WithName("Cannot create the '%s' database.", name));
-        EndProgramOnListFailure();
         return ListResult::CreateFailed;
     }
     return ListResult::Done;
+}
+
+bool ListStore::CreateFaxListIfNew(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name,
+    const std::string& comment, const std::string& removeList)
+{
+    return CreateFaxList(faxLists, assignList, name, comment, removeList) == ListResult::Done;
+}
+
+bool ListStore::CreateRemoveListIfNew(DBHANDLE removeLists, const std::string& name)
+{
+    return CreateRemoveList(removeLists, name) == ListResult::Done;
 }
 
 ListResult ListStore::RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& oldName,
@@ -415,6 +423,31 @@ ListResult ListStore::AssignRemoveList(const std::string& faxList, const std::st
     });
 }
 
+int ListStore::CountFaxLists() const
+{
+    int error = 0;
+    DBHANDLE faxLists = FaxListsDatabase_Open(TablePath(kFaxListsFile).c_str(), &error);
+    if (!faxLists)
+        return 0;
+    int count = 0;
+    if (FaxLists_GetRecCount(faxLists, &count) != kListDbOk)
+        count = 0;
+    Database_Close(faxLists, kKindFaxLists);
+    return count;
+}
+
+ListResult ListStore::FindFaxList(DBHANDLE faxLists, const std::string& name, FaxListEntry* row)
+{
+    int recno = 0;
+    return ReadNamedRow(faxLists, name, &recno, row);
+}
+
+ListResult ListStore::FindRemoveList(DBHANDLE removeLists, const std::string& name, RemoveListEntry* row)
+{
+    int recno = 0;
+    return ReadNamedRow(removeLists, name, &recno, row);
+}
+
 ListResult ListStore::WriteFaxListCount(DBHANDLE faxLists, const std::string& name, int count)
 {
     return WriteCount<FaxListEntry>(faxLists, name, count);
@@ -491,6 +524,32 @@ RepairReport ListStore::Repair()
         if (report.assignmentsRemoved > 0)
             Database_Pack(assignList, kKindAssignList);
     }
+
+    if (faxLists)
+        report.countsCorrected += CorrectCounts<FaxListEntry>(faxLists, [&](const FaxListEntry& row, int* count) {
+            std::string path;
+            int error = 0;
+            if (!PhoneBookPathOf(m_folder, row, &path) || !CL_PhoneBookExists(path.c_str()))
+                return false;
+            DBHANDLE phoneBook = CL_OpenPhoneBook(path.c_str(), &error);
+            bool counted = phoneBook && CL_GetRecCount(phoneBook, count) == kListDbOk;
+            if (phoneBook)
+                CL_ClosePhoneBook(phoneBook);
+            return counted;
+        });
+    if (removeLists)
+        report.countsCorrected
+            += CorrectCounts<RemoveListEntry>(removeLists, [&](const RemoveListEntry& row, int* count) {
+                   std::string path;
+                   int error = 0;
+                   if (!RemoveListPathOf(m_folder, row, &path) || Database_Exists(path.c_str()) != kListDbOk)
+                       return false;
+                   DBHANDLE table = Remove_DatabaseOpen(path.c_str(), &error, "RMV_PHONE");
+                   bool counted = table && Remove_GetRecCount(table, count) == kListDbOk;
+                   if (table)
+                       Database_Close(table, kKindRemoveList);
+                   return counted;
+               });
 
     if (assignList)
         Database_Close(assignList, kKindAssignList);

@@ -20,6 +20,8 @@ enum class ListResult {
     AssignmentFailed, // AssignList.dbf could not be opened, read or written
     MasterRemoveList, // the master remove list cannot be renamed or deleted
     CreateFailed,
+    Refused, // the run was refused with its message before it changed anything
+    Cancelled, // the operator cancelled
 };
 
 // Catalogue tables the management windows need.
@@ -30,6 +32,7 @@ struct RepairReport {
     int assignmentsAdded = 0; // fax lists that had no AssignList row
     int assignmentsReset = 0; // rows naming a remove list that does not exist
     int assignmentsRemoved = 0; // rows of fax lists that do not exist
+    int countsCorrected = 0; // catalogue counts that were not their table's
     std::vector<std::string> brokenRows; // catalogue rows whose file is missing or not a plain name
 };
 
@@ -53,7 +56,15 @@ public:
 
     ListResult CreateFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name,
         const std::string& comment, const std::string& removeList);
+    // A remove-list table that cannot be made takes its new catalogue row with it, after its
+    // message.
     ListResult CreateRemoveList(DBHANDLE removeLists, const std::string& name);
+    // The importers' creation, without refusal messages: true when the list was made, false
+    // when its name is refused, its file exists, the catalogue holds the name or it could not
+    // be made (nothing of it is left then).
+    bool CreateFaxListIfNew(DBHANDLE faxLists, DBHANDLE assignList, const std::string& name, const std::string& comment,
+        const std::string& removeList);
+    bool CreateRemoveListIfNew(DBHANDLE removeLists, const std::string& name);
     ListResult RenameFaxList(DBHANDLE faxLists, DBHANDLE assignList, const std::string& oldName,
         const std::string& newName, const std::string& comment);
     ListResult RenameRemoveList(DBHANDLE removeLists, const std::string& oldName, const std::string& newName);
@@ -62,6 +73,13 @@ public:
     ListResult DeleteRemoveList(DBHANDLE removeLists, const std::string& name, bool* filesDeleted);
     // A fax list without an assignment row is left as it is.
     ListResult AssignRemoveList(const std::string& faxList, const std::string& removeList);
+
+    // The rows of FaxLists.dbf; 0 when it is missing or cannot be read.
+    int CountFaxLists() const;
+
+    // A list's catalogue row by its name: Done, NotFound or ReadFailed.
+    static ListResult FindFaxList(DBHANDLE faxLists, const std::string& name, FaxListEntry* row);
+    static ListResult FindRemoveList(DBHANDLE removeLists, const std::string& name, RemoveListEntry* row);
 
     // Cached counts: the row is read, its count set and written back at the same number.
     ListResult WriteFaxListCount(DBHANDLE faxLists, const std::string& name, int count);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "outside/faxline/Calyx.h"
+#include "outside/faxline/LineSettings.h"
 #include "outside/faxline/PortProbe.h"
 #include "outside/platform/IniFile.h"
 #include "ports/ModemModelFile.h"
@@ -125,7 +126,12 @@ bool OpenAutoChannel(CBroadcastApp& app, const std::string& name, const OpenSett
 // true when it took a slot.
 bool OpenAutoComPort(CBroadcastApp& app, const std::string& name, const OpenSettings& settings, int& cursor)
 {
-    if (ProbePort(name) != PortProbe::Available) {
+    const PortProbe probe = ProbePort(name);
+    if (probe == PortProbe::NoPermission) {
+        app.ReportPortStatus(-1, name + ": " + NoPermissionText(MapPortName(name).device));
+        return false;
+    }
+    if (probe != PortProbe::Available) {
         app.ReportPortStatus(-1, name + ": The specified port is used by another application or doesn't exist.");
         return false;
     }
@@ -315,17 +321,26 @@ void CBroadcastApp::CloseAutoOpenedPorts()
 {
     for (int s = 0; s < kPortTableSize; ++s) {
         std::lock_guard lock(m_PortTableLock);
-        if (!m_pPorts[s] || !m_bAutoOpened[s])
-            continue;
-        if (CalyxClosePort(m_pPorts[s]) == 0) {
-            --m_nOpenPorts;
-            m_bAutoOpened[s] = false;
-            m_pPorts[s] = nullptr;
-            ReportPortStatus(s, "Port closed.");
-        } else {
-            ReportPortStatus(s, "Port failed to close.");
-        }
+        if (m_pPorts[s] && m_bAutoOpened[s])
+            ClosePortSlot(s);
     }
+}
+
+bool CBroadcastApp::ClosePortSlot(int slot)
+{
+    std::lock_guard lock(m_PortTableLock);
+    if (slot < 0 || slot >= kPortTableSize || !m_pPorts[slot])
+        return true;
+    // A port the layer has closed already (it is still listed for closing) only leaves its slot.
+    if (IsPortOpen(m_pPorts[slot]) != 0 && CalyxClosePort(m_pPorts[slot]) != 0) {
+        ReportPortStatus(slot, "Port failed to close.");
+        return false;
+    }
+    --m_nOpenPorts;
+    m_bAutoOpened[slot] = false;
+    m_pPorts[slot] = nullptr;
+    ReportPortStatus(slot, "Port closed.");
+    return true;
 }
 
 void CBroadcastApp::LoadPortSchedule()

@@ -7,14 +7,18 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # tool bar pictures: the icon theme, and the plugins that draw our own SVG ones
+  adwaita-icon-theme libqt6svg6
   # outside layers
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev
   libsodium-dev
   fonts-dejavu-core
+  # the fax printer: office documents and PDF into fax pages
+  ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtiff-tools shapelib python3-dbfread libsqlite3-dev graphicsmagick
+  libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop

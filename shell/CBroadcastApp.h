@@ -87,6 +87,8 @@ public:
     // Written on the user-interface thread, read by the scheduler and its port opening.
     std::atomic<bool> m_bClosing { false };
     bool m_bImportRunning = false;
+    std::atomic<bool>* m_pImportStop = nullptr; // the running import's stop flag
+    bool m_bCloseAfterImport = false; // the operator closed the window during an import
     bool m_bExportRunning = false;
     std::atomic<int> m_nTroubleshootType { 0 }; // the dialog sets it; every thread logs by it
     int m_nReloadPercent = 0;
@@ -107,6 +109,9 @@ public:
     int CountAutoComPorts();
     int OpenAutoPorts();
     void CloseAutoOpenedPorts();
+    // Closes the slot's port and frees the slot ("Port closed."); false when the port failed
+    // to close ("Port failed to close.") and keeps its slot.
+    bool ClosePortSlot(int slot);
     int IsAutoPort(const char* name);
     void SetAutoPort(const char* name, int isAuto);
     void ApplyPortCapabilities(int slot, int refresh);

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* kOfficeExtensions[] = { "doc", "htm", "html", "rtf", "xls", "pps", "ppt", "pdf" };
+constexpr const char* kOfficeExtensions[] = { "doc", "docx", "htm", "html", "rtf", "xls", "xlsx", "pps", "ppt", "pptx", "pdf" };
 
 struct Filter {
     const char* description;
@@ -13,11 +13,11 @@ struct Filter {
 };
 constexpr Filter kOpenFilters[] = {
     { "All Supported Files",
-        "*.BMP;*.TIF;*.TIFF;*.JPG;*.TGA;*.DCX;*.PCX;*.WMF;*.CLP;*.CAL;*.PNG;*.TXT;*.DOC;*.RTF;*"
-        ".XLS;*.PPS;*.PPT;*.HTM;*.HTML;*.pdf" },
-    { "Microsoft Word Documents", "*.DOC;*.RTF" },
-    { "Microsoft Excel Documents", "*.XLS" },
-    { "Microsoft Power Point Documents", "*.PPS;*.PPT" },
+        "*.BMP;*.TIF;*.TIFF;*.JPG;*.TGA;*.DCX;*.PCX;*.WMF;*.CLP;*.CAL;*.PNG;*.TXT;*.DOC;*.DOCX;*"
+        ".RTF;*.XLS;*.XLSX;*.PPS;*.PPT;*.PPTX;*.HTM;*.HTML;*.pdf" },
+    { "Microsoft Word Documents", "*.DOC;*.DOCX;*.RTF" },
+    { "Microsoft Excel Documents", "*.XLS;*.XLSX" },
+    { "Microsoft Power Point Documents", "*.PPS;*.PPT;*.PPTX" },
     { "HTML Files", "*.HTM;*.HTML" },
     { "PDF Files", "*.PDF" },
     { "Bitmap Format", "*.BMP" },

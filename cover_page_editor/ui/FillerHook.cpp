@@ -58,8 +58,15 @@ void ExchangePicture(ZelCpHandle handle, ZelCpWindow window)
     if (!picture)
         return;
     record.hPicture = picture;
+    if (!ZelCpUpdateObject(handle, &record)) {
+        MessageBox::Show(MainWindow(),
+            QStringLiteral("The picture cannot be used:\n%1\n%2")
+                .arg(chosen.path, QString::fromUtf8(ZelCpGetLastError())),
+            QMessageBox::Warning);
+        ZelCpFreeBitmap(picture);
+        return;
+    }
     g_modified = true;
-    ZelCpUpdateObject(handle, &record);
     ZelCpInvalidate(window);
 }
 

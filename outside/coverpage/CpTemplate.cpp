@@ -119,7 +119,19 @@ QPoint ClampPoint(QPoint p, int w, int h)
     return QPoint(std::clamp(p.x(), 0, w), std::clamp(p.y(), 0, h));
 }
 
-QImage DecodePicture(const QByteArray& bytes, QString* error)
+QString BudgetExceeded()
+{
+    return QStringLiteral("the pictures of one cover page may hold %1 million pixels in all")
+        .arg(kMaxTemplatePicturePixels >> 20);
+}
+
+qint64 Pixels(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// Refused before any pixel is decoded when it is larger than pixelsLeft.
+QImage DecodePicture(const QByteArray& bytes, qint64 pixelsLeft, QString* error)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -130,6 +142,11 @@ QImage DecodePicture(const QByteArray& bytes, QString* error)
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
         if (error)
             *error = size.isValid() ? QStringLiteral("the picture is too large") : reader.errorString();
+        return {};
+    }
+    if (Pixels(size) > pixelsLeft) {
+        if (error)
+            *error = BudgetExceeded();
         return {};
     }
     QImage image = reader.read();
@@ -148,6 +165,15 @@ bool ReadFont(Reader& r, const QJsonObject& o, CpFont& font)
     const QJsonObject f = v.toObject();
     return r.Text(f, "family", 100, font.family) && r.Int(f, "pt", 1, kMaxFontPoints, font.pointSize)
         && r.Bool(f, "bold", font.bold) && r.Bool(f, "italic", font.italic) && r.Bool(f, "underline", font.underline);
+}
+
+qint64 PicturePixels(const CpTemplate& tpl, int except)
+{
+    qint64 pixels = 0;
+    for (int i = 0; i < int(tpl.objects.size()); ++i)
+        if (i != except && tpl.objects[size_t(i)].type == CpObjectType::Picture)
+            pixels += Pixels(tpl.objects[size_t(i)].picture.size());
+    return pixels;
 }
 
 bool ReadObject(Reader& r, const QJsonObject& o, const CpTemplate& tpl, CpObject& obj)
@@ -210,7 +236,7 @@ bool ReadObject(Reader& r, const QJsonObject& o, const CpTemplate& tpl, CpObject
         if (!decoded)
             return r.Fail(QStringLiteral("a picture's data is damaged"));
         QString why;
-        obj.picture = DecodePicture(*decoded, &why);
+        obj.picture = DecodePicture(*decoded, kMaxTemplatePicturePixels - PicturePixels(tpl, -1), &why);
         if (obj.picture.isNull())
             return r.Fail(QStringLiteral("a picture cannot be decoded: %1").arg(why));
     }
@@ -350,7 +376,16 @@ QImage LoadPictureFile(const QString& path, QString* error)
             *error = file.isOpen() ? QStringLiteral("the picture file is too large") : file.errorString();
         return {};
     }
-    return DecodePicture(file.readAll(), error);
+    return DecodePicture(file.readAll(), kMaxTemplatePicturePixels, error);
+}
+
+bool PictureFits(const CpTemplate& tpl, const QImage& picture, int replacing, QString* error)
+{
+    if (PicturePixels(tpl, replacing) + Pixels(picture.size()) <= kMaxTemplatePicturePixels)
+        return true;
+    if (error)
+        *error = BudgetExceeded();
+    return false;
 }
 
 } // namespace coverpage

@@ -20,6 +20,8 @@ constexpr int kMaxTextChars = 4095; // a filler buffer holds 4,096 bytes with it
 constexpr int kMaxObjects = 2000;
 constexpr qint64 kMaxFileBytes = qint64(32) << 20;
 constexpr int kMaxPictureSide = 8000;
+// The decoded pixels of all pictures of one template together (256 MiB as 32-bit pixels).
+constexpr qint64 kMaxTemplatePicturePixels = qint64(64) << 20;
 constexpr int kMinPageSide = 300; // 3 inches
 constexpr int kMaxPageSide = 2000; // 20 inches: every raster of such a page fits in memory
 
@@ -71,5 +73,9 @@ bool SaveTemplate(const QString& path, const CpTemplate& tpl, QString* error);
 
 // Decodes a picture file with the size limits; null on failure, with the reason.
 QImage LoadPictureFile(const QString& path, QString* error);
+
+// Whether the template can take the picture within its pixel budget, in place of object
+// `replacing` (or as a new object when that is -1); false with the reason when it cannot.
+bool PictureFits(const CpTemplate& tpl, const QImage& picture, int replacing, QString* error);
 
 } // namespace coverpage

@@ -139,6 +139,11 @@ int ZelCpUpdateObject(ZelCpHandle handle, ZelCpObjectRecord* record)
     coverpage::CpObject& obj = handle->tpl.objects[size_t(record->nObject)];
     if (obj.type != coverpage::CpObjectType::Picture || !record->hPicture)
         return 0;
+    QString error;
+    if (!coverpage::PictureFits(handle->tpl, record->hPicture->image, record->nObject, &error)) {
+        ZelCpSetLastError(error);
+        return 0;
+    }
     obj.picture = record->hPicture->image;
     for (const auto& owned : handle->adopted)
         if (owned.get() == record->hPicture)

@@ -39,6 +39,8 @@ int ZelCpSetObject(ZelCpHandle handle, ZelCpObjectRecord* record);
 // Nonzero with the object under the last double click of a window.
 int ZelCpGetObject(ZelCpHandle handle, ZelCpObjectRecord* record);
 // Applies the record's picture handle to its object; the document takes the picture over.
+// 0 (the picture stays the caller's) when the object is no picture or the template's pictures
+// would pass their pixel budget (the reason in ZelCpGetLastError).
 int ZelCpUpdateObject(ZelCpHandle handle, ZelCpObjectRecord* record);
 
 // isBitmap 1: a bitmap file (any picture file Qt reads); 0: a TIFF file. Null on failure.

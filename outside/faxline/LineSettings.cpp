@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "outside/faxline/SerialDevices.h"
 #include "outside/platform/IniFile.h"
 
 namespace {
@@ -55,5 +56,16 @@ PortMapping MapPortName(const std::string& name)
     }
     if (number <= file.readInt("Simulator", "Lines", 0))
         return { PortKind::Simulated, {} };
+    if (auto device = FoundDeviceFor(settings.iniFile, number))
+        return { PortKind::Device, *device };
     return {};
+}
+
+bool SetPortDevice(const std::string& name, const std::string& target)
+{
+    const int number = ComNumber(name);
+    const FaxLineSettings settings = GetFaxLineSettings();
+    if (number <= 0 || settings.iniFile.empty() || target.empty())
+        return false;
+    return ini::WriteString(settings.iniFile, "Port Devices", "COM" + std::to_string(number), target);
 }

@@ -13,6 +13,7 @@
 //                 NoDialtonePorts, NoModemPorts    = port names, comma separated
 //                 DialSeconds, SecondsPerPage      = call times, 0 allowed
 //                 Outbox                           = folder of received faxes
+// The other COM numbers go to the serial devices found on the machine (SerialDevices.h).
 struct FaxLineSettings {
     std::string iniFile;
     std::string dataFolder; // the default outbox is <dataFolder>/SimulatedFaxes
@@ -35,3 +36,6 @@ struct PortMapping {
 
 // Where a name leads. Only "COM<n>" names (any letter case, n from 1) map anywhere.
 PortMapping MapPortName(const std::string& name);
+
+// Writes where a COM port leads: "sim" or a device path. False for a name that is no COM port.
+bool SetPortDevice(const std::string& name, const std::string& target);

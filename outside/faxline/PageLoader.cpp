@@ -2,91 +2,34 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <tiffio.h>
 
 #include <ctime>
 #include <fcntl.h>
 #include <list>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
+
+#include "outside/imaging/FaxPage.h"
+#include "outside/imaging/QImageBridge.h"
+#include "outside/imaging/TiffFormat.h"
 
 namespace {
 
-struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-
-int ResolutionToDotsPerMetre(float value, uint16_t unit)
-{
-    if (value <= 0)
-        return 0;
-    const double perInch = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
-    return static_cast<int>(perInch * 39.37 + 0.5);
-}
-
 int LoadTiffPage(const char* path, int pageInFile, SendPage* page)
 {
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path, "r"));
-    if (!tif)
+    const int pages = imaging::TiffGetPageCount(path);
+    if (pages < 0)
         return FAXERR_IMAGE_LOAD;
-    if (pageInFile < 0 || pageInFile > 0xFFFF || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(pageInFile)))
+    if (pageInFile < 0 || pageInFile >= pages)
         return FAXERR_BAD_PAGE_NUMBER;
-    uint32_t width = 0, height = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || width > 20000 || height > 40000)
+    const imaging::PageImage source = imaging::TiffLoadPage(path, pageInFile);
+    if (source.IsNull())
         return FAXERR_IMAGE_LOAD;
-    std::vector<uint32_t> rgba(static_cast<size_t>(width) * height);
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, rgba.data(), ORIENTATION_TOPLEFT, 0))
-        return FAXERR_IMAGE_LOAD;
-    float xres = 0, yres = 0;
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres);
-    TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
-
-    // Index 0 white, 1 black, as a fax page is stored.
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
-    image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
-    image.fill(0);
-    for (uint32_t y = 0; y < height; ++y) {
-        uchar* line = image.scanLine(static_cast<int>(y));
-        const uint32_t* source = rgba.data() + static_cast<size_t>(y) * width;
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t p = source[x];
-            const int luminance = (TIFFGetR(p) * 30 + TIFFGetG(p) * 59 + TIFFGetB(p) * 11) / 100;
-            if (luminance < 128)
-                line[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
-        }
-    }
-    image.setDotsPerMeterX(ResolutionToDotsPerMetre(xres, unit) ? ResolutionToDotsPerMetre(xres, unit) : 8031);
-    image.setDotsPerMeterY(ResolutionToDotsPerMetre(yres, unit) ? ResolutionToDotsPerMetre(yres, unit) : 7717);
-    if (image.width() != kFaxPageWidth) {
-        // Narrower pages are centred on white, wider ones scaled to the fax width.
-        QImage fitted(kFaxPageWidth, image.height(), QImage::Format_Mono);
-        fitted.setColorTable(image.colorTable());
-        if (image.width() > kFaxPageWidth) {
-            fitted = image.scaled(kFaxPageWidth, image.height() * kFaxPageWidth / image.width(), Qt::IgnoreAspectRatio,
-                Qt::FastTransformation);
-        } else {
-            fitted.fill(0);
-            const int offset = (kFaxPageWidth - image.width()) / 2;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.pixelIndex(x, y))
-                        fitted.setPixel(x + offset, y, 1);
-        }
-        fitted.setDotsPerMeterX(image.dotsPerMeterX());
-        fitted.setDotsPerMeterY(image.dotsPerMeterY());
-        image = fitted;
-    }
-    page->bilevel = image;
-    return FAXERR_NONE;
+    page->bilevel = ToFaxImage(imaging::ToFaxPage(source, imaging::NearestBilevelForm(source)));
+    return page->bilevel.isNull() ? FAXERR_IMAGE_LOAD : FAXERR_NONE;
 }
 
 // Every fax of a broadcast sends the same document pages, so a decoded page is kept for the
@@ -197,6 +140,26 @@ private:
 DecodedPageCache g_decodedPages;
 
 } // namespace
+
+QImage ToFaxImage(const imaging::PageImage& page)
+{
+    QImage image = imaging::ToQImage(page);
+    if (image.isNull() || page.BitsPerPixel() != 1)
+        return {};
+    // The page keeps black as 0; the line's pages keep white as 0.
+    image.invertPixels();
+    image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    return image;
+}
+
+QImage FittedFaxImage(const QImage& image)
+{
+    const imaging::PageImage page = imaging::FromQImage(image);
+    const imaging::FaxForm form = imaging::NearestBilevelForm(page);
+    return imaging::IsInFaxForm(page, form) && image.format() == QImage::Format_Mono && qGray(image.color(0)) > 128
+        ? image
+        : ToFaxImage(imaging::ToFaxPage(page, form));
+}
 
 int LoadFaxPage(int imageType, const char* path, int pageInFile, SendPage* page)
 {

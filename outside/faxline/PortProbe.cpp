@@ -4,6 +4,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,13 +42,29 @@ PortProbe ProbeDevice(const std::string& path)
     if (LockFileHeld(path))
         return PortProbe::Busy;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return PortProbe::NoPermission;
         return errno == ENOENT || errno == ENXIO || errno == ENODEV ? PortProbe::Absent : PortProbe::Busy;
+    }
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (free)
         ::flock(fd, LOCK_UN);
     ::close(fd);
     return free ? PortProbe::Available : PortProbe::Busy;
+}
+
+std::string NoPermissionText(const std::string& path)
+{
+    struct stat info { };
+    std::string groupName = "dialout"; // the serial devices' group on Debian
+    if (::stat(path.c_str(), &info) == 0)
+        if (const struct group* owner = ::getgrgid(info.st_gid))
+            groupName = owner->gr_name;
+    const passwd* user = ::getpwuid(::geteuid());
+    const std::string userName = user ? user->pw_name : "$USER";
+    return "No permission to open " + path + ": add the user " + userName + " to the group \"" + groupName
+        + "\" (sudo adduser " + userName + " " + groupName + "), then log in again.";
 }
 
 PortProbe ProbePort(const std::string& name)

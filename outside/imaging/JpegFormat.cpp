@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace imaging {
 namespace {
@@ -53,6 +54,22 @@ void WriteDensity(std::vector<std::uint8_t>& d, const PageImage& page)
     d[17] = std::uint8_t(y);
 }
 
+// The samples as CMYK JPEG files keep them (each ink inverted, 255 = none), mixed to RGB the
+// way the decoder's own tools do: each colour is what its ink and the black leave of the paper.
+void CmykToRgb(const std::vector<std::uint8_t>& inks, PageImage& page)
+{
+    for (int y = 0; y < page.Height(); ++y) {
+        const std::uint8_t* s = inks.data() + std::size_t(y) * std::size_t(page.Width()) * 4;
+        std::uint8_t* d = page.Row(y);
+        for (int x = 0; x < page.Width(); ++x, s += 4, d += 3) {
+            const int k = s[3];
+            d[0] = std::uint8_t((s[0] * k + 127) / 255);
+            d[1] = std::uint8_t((s[1] * k + 127) / 255);
+            d[2] = std::uint8_t((s[2] * k + 127) / 255);
+        }
+    }
+}
+
 } // namespace
 
 PageImage DecodeJpeg(const std::uint8_t* data, std::size_t size)
@@ -69,23 +86,34 @@ PageImage DecodeJpeg(const std::uint8_t* data, std::size_t size)
         return {};
     }
     const bool grey = colorspace == TJCS_GRAY;
+    // Four-channel files (print-ready CMYK and YCCK) are decoded to CMYK and mixed down here:
+    // the decoder has no conversion of its own from them to RGB.
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
     if (!PageImage::SizeAllowed(width, height, grey ? 8 : 24)
         || !WithinDecodeBudget(PageImage::StrideFor(width, grey ? 8 : 24) * std::size_t(height), size)) {
         SetLastError(ImagingError::TooLarge, "The JPEG image is too large");
         return {};
     }
     PageImage page = PageImage::Create(width, height, grey ? 8 : 24);
-    if (page.IsNull()) {
+    std::vector<std::uint8_t> inks;
+    if (!page.IsNull() && cmyk)
+        inks.resize(std::size_t(width) * std::size_t(height) * 4);
+    if (page.IsNull() || (cmyk && inks.empty())) {
         SetLastError(ImagingError::OutOfMemory, "Not enough memory for the JPEG image");
         return {};
     }
-    if (tjDecompress2(tj.get(), data, static_cast<unsigned long>(size), page.Bits(), width, int(page.Stride()), height,
-            grey ? TJPF_GRAY : TJPF_RGB, TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS)
+    std::uint8_t* target = cmyk ? inks.data() : page.Bits();
+    const int pitch = cmyk ? width * 4 : int(page.Stride());
+    const int format = cmyk ? TJPF_CMYK : grey ? TJPF_GRAY : TJPF_RGB;
+    if (tjDecompress2(tj.get(), data, static_cast<unsigned long>(size), target, width, pitch, height, format,
+            TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS)
             != 0
         && tjGetErrorCode(tj.get()) == TJERR_FATAL) {
         SetLastError(ImagingError::CorruptData, TjError(tj.get()));
         return {};
     }
+    if (cmyk)
+        CmykToRgb(inks, page);
     ReadDensity(data, size, page);
     return page;
 }

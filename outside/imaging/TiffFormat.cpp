@@ -191,6 +191,52 @@ PageImage ReadAsRgba(TIFF* tif, int width, int height)
     return page;
 }
 
+// Rows of the page at its own depth; separate planes of an RGB page are interleaved.
+bool ReadScanlines(TIFF* tif, PageImage& page, bool separatePlanes)
+{
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    std::vector<std::uint8_t> line(std::size_t(std::max<tmsize_t>(lineSize, 1)));
+    for (int sample = 0; sample < (separatePlanes ? 3 : 1); ++sample)
+        for (int y = 0; y < page.Height(); ++y) {
+            if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(sample)) < 0)
+                return false;
+            std::uint8_t* d = page.Row(y);
+            if (separatePlanes) {
+                for (int x = 0; x < page.Width(); ++x)
+                    d[3 * x + sample] = line[std::size_t(x)];
+            } else {
+                std::memcpy(d, line.data(), std::min(page.Stride(), line.size()));
+            }
+        }
+    return true;
+}
+
+// Tiles of the page at its own depth (one plane, tiles of whole bytes across).
+bool ReadTiles(TIFF* tif, PageImage& page)
+{
+    std::uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    const int bpp = page.BitsPerPixel();
+    const tmsize_t tileBytes = TIFFTileSize(tif), tileRowBytes = TIFFTileRowSize(tif);
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRowBytes <= 0)
+        return false;
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+    const std::size_t rowBytes = (std::size_t(page.Width()) * std::size_t(bpp) + 7) / 8;
+    for (std::uint32_t top = 0; top < std::uint32_t(page.Height()); top += tileHeight)
+        for (std::uint32_t left = 0; left < std::uint32_t(page.Width()); left += tileWidth) {
+            if (TIFFReadTile(tif, tile.data(), left, top, 0, 0) < 0)
+                return false;
+            const std::size_t offset = std::size_t(left) * std::size_t(bpp) / 8;
+            const std::size_t bytes = std::min(std::size_t(tileRowBytes), rowBytes - offset);
+            const std::uint32_t rows = std::min(tileHeight, std::uint32_t(page.Height()) - top);
+            for (std::uint32_t r = 0; r < rows; ++r)
+                std::memcpy(
+                    page.Row(int(top + r)) + offset, tile.data() + std::size_t(r) * std::size_t(tileRowBytes), bytes);
+        }
+    return true;
+}
+
 // fileSize bounds what the directory may claim as coded data.
 PageImage DecodeDirectory(TIFF* tif, const TiffMessages& messages, std::uint64_t fileSize)
 {
@@ -224,42 +270,36 @@ PageImage DecodeDirectory(TIFF* tif, const TiffMessages& messages, std::uint64_t
         SetLastError(ImagingError::CorruptData, "The TIFF page claims more pixels than its data holds");
         return {};
     }
+    // Indexed and RGB pages are read at their own depth, strip by strip or tile by tile; every
+    // other layout through libtiff's RGBA reader, which already gives the true colours.
+    std::uint32_t tileWidth = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    const bool wholeByteTiles = !tiled || (std::uint64_t(tileWidth) * std::uint64_t(bpp)) % 8 == 0;
+    const bool ownDepth = wholeByteTiles
+        && (indexedKind || (rgbKind && (!tiled || planar == PLANARCONFIG_CONTIG)) || (ycbcrJpeg && !tiled));
+    if (ownDepth && ycbcrJpeg)
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     PageImage page;
-    const bool scanlines = !TIFFIsTiled(tif) && (indexedKind || rgbKind || ycbcrJpeg);
-    if (!scanlines) {
+    if (!ownDepth) {
         page = ReadAsRgba(tif, info.width, info.height);
     } else {
-        if (ycbcrJpeg)
-            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         page = PageImage::Create(info.width, info.height, bpp);
         if (page.IsNull()) {
             SetLastError(ImagingError::OutOfMemory, "Not enough memory for the TIFF page");
             return {};
         }
-        const tmsize_t lineSize = TIFFScanlineSize(tif);
-        std::vector<std::uint8_t> line(std::size_t(std::max<tmsize_t>(lineSize, 1)));
-        const bool separate = planar == PLANARCONFIG_SEPARATE && spp == 3;
-        for (int sample = 0; sample < (separate ? 3 : 1); ++sample) {
-            for (int y = 0; y < info.height; ++y) {
-                if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(sample)) < 0) {
-                    TiffFail(messages, ImagingError::CorruptData, "Cannot decode the TIFF page");
-                    return {};
-                }
-                std::uint8_t* d = page.Row(y);
-                if (separate) {
-                    for (int x = 0; x < info.width; ++x)
-                        d[3 * x + sample] = line[std::size_t(x)];
-                } else {
-                    std::memcpy(d, line.data(), std::min(page.Stride(), line.size()));
-                }
-            }
+        const bool read
+            = tiled ? ReadTiles(tif, page) : ReadScanlines(tif, page, planar == PLANARCONFIG_SEPARATE && spp == 3);
+        if (!read) {
+            TiffFail(messages, ImagingError::CorruptData, "Cannot decode the TIFF page");
+            return {};
         }
     }
     if (page.IsNull()) {
         TiffFail(messages, ImagingError::CorruptData, "Cannot decode the TIFF page");
         return {};
     }
-    if (indexedKind) {
+    if (indexedKind && ownDepth) {
         if (photo == PHOTOMETRIC_PALETTE) {
             std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
             if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) {

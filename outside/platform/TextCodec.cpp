@@ -79,7 +79,8 @@ size_t CopyToFixed(char* buffer, size_t size, std::string_view text)
     if (size == 0)
         return 0;
     std::string_view part = Utf8Prefix(text, size - 1);
-    std::memcpy(buffer, part.data(), part.size());
+    if (!part.empty()) // an empty view may hold no pointer at all
+        std::memcpy(buffer, part.data(), part.size());
     buffer[part.size()] = '\0';
     return part.size();
 }

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "outside/faxline/Calyx.h"
+#include "outside/faxline/LineSettings.h"
 #include "outside/faxline/PortProbe.h"
+#include "outside/faxline/SerialDevices.h"
 #include "outside/faxline/modem/ModelFiles.h"
 #include "outside/platform/IniFile.h"
 #include "ports/PortIdCode.h"
@@ -28,8 +30,11 @@ const char kFree[] = "FREE";
 const char kOpened[] = "OPENED";
 const char kAuto[] = "AUTO";
 const char kManual[] = "MANUAL";
+const char kNoPermission[] = "NO PERMISSION";
+const char kSimulated[] = "sim";
 constexpr int kStatusColumn = 1;
 constexpr int kModeColumn = 2;
+constexpr int kDeviceColumn = 3;
 constexpr size_t kModelStringLength = 63;
 
 // Modem calls take seconds: they run on a worker while this thread keeps the windows alive.
@@ -158,6 +163,7 @@ CDlgSetupComPorts::CDlgSetupComPorts(QWidget* parent)
     header->resizeSection(0, 100);
     header->resizeSection(kStatusColumn, 145);
     header->resizeSection(kModeColumn, 74);
+    header->resizeSection(kDeviceColumn, 320);
 
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgSetupComPorts::accept);
     connect(m_ui->closeButton, &QPushButton::clicked, this, &CDlgSetupComPorts::reject);
@@ -165,12 +171,15 @@ CDlgSetupComPorts::CDlgSetupComPorts(QWidget* parent)
     connect(m_ui->manualOpenButton, &QPushButton::clicked, this, [this] { SetSelectedOpenMode(kManual); });
     connect(m_ui->testModemButton, &QPushButton::clicked, this, &CDlgSetupComPorts::TestModem);
     connect(m_ui->portsTreeWidget, &QTreeWidget::itemSelectionChanged, this, &CDlgSetupComPorts::UpdateTestButton);
+    connect(m_ui->portsTreeWidget, &QTreeWidget::itemSelectionChanged, this, &CDlgSetupComPorts::UpdateDeviceChoice);
+    connect(m_ui->deviceComboBox, &QComboBox::activated, this, &CDlgSetupComPorts::ChooseDevice);
     connect(m_ui->modemComboBox, &QComboBox::currentIndexChanged, this, &CDlgSetupComPorts::LoadModelStrings);
     connect(m_ui->maxPortLineEdit, &QLineEdit::textEdited, this, &CDlgSetupComPorts::MaxPortEdited);
     connect(m_ui->maxPortLineEdit, &QLineEdit::editingFinished, this, &CDlgSetupComPorts::MaxPortFinished);
     connect(m_ui->helpButton, &QToolButton::clicked, this,
         [] { theApp.ShowHelpTopic("Setup_and_Open_a_Fax_Modem_COM_Port.htm"); });
 
+    FillDeviceChoices();
     FillPortList();
     FillModelList();
     LoadSettings();
@@ -178,31 +187,101 @@ CDlgSetupComPorts::CDlgSetupComPorts(QWidget* parent)
 
 CDlgSetupComPorts::~CDlgSetupComPorts() = default;
 
-void CDlgSetupComPorts::FillPortList()
+void CDlgSetupComPorts::FillPortList(const QHash<QString, QString>& keptModes)
 {
     QTreeWidget* list = m_ui->portsTreeWidget;
+    list->clear();
     for (int n = 1; n <= theApp.m_nMaxComPorts; ++n) {
         const std::string name = "COM" + std::to_string(n);
-        const char* status = kOpened;
+        const PortMapping mapping = MapPortName(name);
+        QString status = QString::fromLatin1(kOpened);
+        QString device = mapping.kind == PortKind::Simulated ? QStringLiteral("simulated")
+                                                             : QString::fromStdString(mapping.device);
         if (GetPortID(name.c_str()) == 0) {
-            // A port another program holds, or one that is not there, is not offered.
-            if (ProbePort(name) != PortProbe::Available)
+            // A port another program holds, or one that is not there, is not offered; one this
+            // user may not open says what to do about it.
+            const PortProbe probe = ProbePort(name);
+            if (probe == PortProbe::NoPermission) {
+                status = QString::fromLatin1(kNoPermission);
+                device = QString::fromStdString(NoPermissionText(mapping.device));
+            } else if (probe == PortProbe::Available) {
+                status = QString::fromLatin1(kFree);
+            } else {
                 continue;
-            status = kFree;
+            }
         }
+        const QString portName = QString::fromStdString(name);
         auto* row = new QTreeWidgetItem(list);
-        row->setText(0, QString::fromStdString(name));
-        row->setText(kStatusColumn, QString::fromLatin1(status));
-        row->setText(kModeColumn, QString::fromLatin1(theApp.IsAutoPort(name.c_str()) == 1 ? kAuto : kManual));
+        row->setText(0, portName);
+        row->setText(kStatusColumn, status);
+        row->setText(kModeColumn,
+            keptModes.value(portName, QString::fromLatin1(theApp.IsAutoPort(name.c_str()) == 1 ? kAuto : kManual)));
+        row->setText(kDeviceColumn, device);
+        row->setData(kDeviceColumn, Qt::UserRole,
+            mapping.kind == PortKind::Simulated ? QString::fromLatin1(kSimulated)
+                                                : QString::fromStdString(mapping.device));
     }
-    if (list->topLevelItemCount() > 0) {
+    const bool rows = list->topLevelItemCount() > 0;
+    for (QPushButton* button : { m_ui->okButton, m_ui->autoOpenButton, m_ui->manualOpenButton })
+        button->setEnabled(rows);
+    if (rows) {
         list->setCurrentItem(list->topLevelItem(0));
         list->topLevelItem(0)->setSelected(true);
-        UpdateTestButton();
-    } else {
-        for (QPushButton* button :
-            { m_ui->okButton, m_ui->autoOpenButton, m_ui->manualOpenButton, m_ui->testModemButton })
-            button->setEnabled(false);
+    }
+    UpdateTestButton();
+    UpdateDeviceChoice();
+}
+
+void CDlgSetupComPorts::FillDeviceChoices()
+{
+    const QSignalBlocker block(m_ui->deviceComboBox);
+    m_ui->deviceComboBox->clear();
+    m_ui->deviceComboBox->addItem(QStringLiteral("simulated line"), QString::fromLatin1(kSimulated));
+    for (const std::string& device : FindSerialDevices())
+        m_ui->deviceComboBox->addItem(QString::fromStdString(device), QString::fromStdString(device));
+}
+
+void CDlgSetupComPorts::UpdateDeviceChoice()
+{
+    const auto rows = m_ui->portsTreeWidget->selectedItems();
+    // An open port keeps its line until it is closed.
+    const bool choosable = rows.size() == 1 && rows.front()->text(kStatusColumn) != QLatin1String(kOpened);
+    m_ui->deviceComboBox->setEnabled(choosable);
+    if (!choosable)
+        return;
+    const QString device = rows.front()->data(kDeviceColumn, Qt::UserRole).toString();
+    const QSignalBlocker block(m_ui->deviceComboBox);
+    int index = m_ui->deviceComboBox->findData(device);
+    if (index < 0) { // a device named in the settings that is not there now
+        m_ui->deviceComboBox->addItem(device, device);
+        index = m_ui->deviceComboBox->count() - 1;
+    }
+    m_ui->deviceComboBox->setCurrentIndex(index);
+}
+
+void CDlgSetupComPorts::ChooseDevice(int index)
+{
+    const auto rows = m_ui->portsTreeWidget->selectedItems();
+    if (rows.size() != 1)
+        return;
+    const QString name = rows.front()->text(0);
+    const QString device = m_ui->deviceComboBox->itemData(index).toString();
+    if (device == rows.front()->data(kDeviceColumn, Qt::UserRole).toString())
+        return;
+    SetPortDevice(name.toStdString(), device.toStdString());
+    // The other rows may change too (a found device no longer has a number of its own); the
+    // open modes chosen so far stay.
+    QHash<QString, QString> modes;
+    QTreeWidget* list = m_ui->portsTreeWidget;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        modes.insert(list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(kModeColumn));
+    FillDeviceChoices();
+    FillPortList(modes);
+    list->clearSelection();
+    const auto chosen = list->findItems(name, Qt::MatchExactly, 0);
+    if (!chosen.isEmpty()) {
+        list->setCurrentItem(chosen.front());
+        chosen.front()->setSelected(true);
     }
 }
 
@@ -395,7 +474,11 @@ bool CDlgSetupComPorts::OpenPort(const std::string& name, CDlgSetupComPortsStatu
             return false;
     }
     if (r == 3) {
-        if (OffGuiThread([name] { return FaxModemTest(name.c_str(), nullptr); }) != 0) {
+        if (OffGuiThread([name] {
+                PortTestInfo info {};
+                return FaxModemTest(name.c_str(), &info);
+            })
+            != 0) {
             theApp.ReportPortStatus(-1, name + ": Unable to open port.");
             status.hide();
             Warn(this, "Test_Modem", QStringLiteral("There is no modem on: %1.").arg(QString::fromStdString(name)));

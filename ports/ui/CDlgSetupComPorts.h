@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <string>
@@ -41,8 +42,9 @@ QString ClassListText(const std::string& classList);
 
 } // namespace comports
 
-// Setup COM Ports: the COM ports present, their open mode, the modem model and its strings,
-// speaker, dialling, header and log options; tests a modem and opens the chosen ports.
+// Setup COM Ports: the COM ports present with the line each leads to (a serial device or the
+// simulated line, which the operator may change), their open mode, the modem model and its
+// strings, speaker, dialling, header and log options; tests a modem and opens the chosen ports.
 class CDlgSetupComPorts : public CDlgCentered {
     Q_OBJECT
 public:
@@ -56,7 +58,12 @@ public:
     void reject() override;
 
 private:
-    void FillPortList();
+    // The rows of COM1 to the maximum; keptModes: open modes chosen in the dialog so far.
+    void FillPortList(const QHash<QString, QString>& keptModes = {});
+    // The lines a port may lead to: the simulated line and the serial devices found now.
+    void FillDeviceChoices();
+    void UpdateDeviceChoice();
+    void ChooseDevice(int index);
     void FillModelList();
     void LoadModelStrings();
     void LoadSettings();

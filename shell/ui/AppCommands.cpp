@@ -25,7 +25,6 @@ void RegisterAppCommands(CMainFrame* frame)
             {}, {}, {} });
     frame->SetCommandHandler(QuickstartGuide, { [frame] { OpenQuickStartPage(frame); }, {}, {}, {} });
     frame->SetCommandHandler(Help, { [] { theApp.ShowHelpTopic("Introduction.htm"); }, {}, {}, {} });
-    frame->SetCommandHandler(OpenComPort, { [] { theApp.OnOpenComPort(); }, {}, {}, {} });
     frame->SetCommandHandler(DateTimeFormat,
         { [frame] {
              CDlgDateTimeFormat dialog(frame);

@@ -22,6 +22,7 @@
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FaxPrinterLink.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
@@ -165,6 +166,7 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     SetImageHost(frame);
     InstallFrameHosts(frame);
+    StartFaxPrinterLink(frame);
     PlaceMainWindow(frame);
 
     LoadZoomSteps();
@@ -182,6 +184,8 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
     // the group file's pages are the fax printer link's to open.
     if (argc < 2)
         OpenStartupDocument();
+    else
+        OpenGroupFilePages(argv[1]);
 
     if (ReadIniInt("Startup", "Getting Started", 1) != 0) {
         CDlgGettingStarted dialog(frame);

@@ -13,6 +13,7 @@
 #include "shell/InstanceLock.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/FaxPrinterLink.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 
@@ -125,6 +126,19 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->setAccepted(m_bShutDown);
         return;
     }
+    // The import's worker writes the lists: it is stopped after its line, and the window
+    // closes once the import has ended.
+    if (theApp.m_bImportRunning) {
+        if (MessageBox::Show(this, QStringLiteral("An import is still in progress.\nDo you want to stop it and exit the application?"),
+                QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes) {
+            theApp.m_bCloseAfterImport = true;
+            if (theApp.m_pImportStop)
+                *theApp.m_pImportStop = true;
+        }
+        event->ignore();
+        return;
+    }
     if (g_pCurrentBroadcast.load()
         && MessageBox::Show(this,
                QStringLiteral("Broadcasting is still in progress.\nAre you sure you want to exit the "
@@ -163,6 +177,7 @@ void CMainFrame::OnDestroy()
     CalyxReleaseDriver(1);
     KillFaxMessage(this);
     // The lock goes last: a second instance must not open ports this one still holds.
+    StopFaxPrinterLink();
     RemoveFrameHosts();
     ReleaseInstanceLock(&theApp.m_hInstanceMutex);
 }

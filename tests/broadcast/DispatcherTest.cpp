@@ -9,6 +9,7 @@
 #include "broadcast/LogRecords.h"
 #include "broadcast/ParseLogLine.h"
 #include "broadcast/SchedulerThreads.h"
+#include "ports/PortTableHooks.h"
 #include "shell/SettingsStore.h"
 #include "tests/broadcast/SimLineTest.h"
 
@@ -512,6 +513,74 @@ TEST_F(DispatcherTest, AReloadedBroadcastWithNoAttemptsLeftEndsAtItsFirstTick)
     EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), "");
     const std::string log = ReadFile(f + "/broadcast.log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DispatcherTest, ADisabledPortIsSkippedAndTheFaxGoesToAnotherLine)
+{
+    OpenPorts(2);
+    ASSERT_EQ(EnableFaxPort(theApp.m_pPorts[0], 0), 0);
+    CBroadcast* b = MakeBroadcast(2, clock.now);
+    Start(b);
+    SchedulerTick();
+    // Two recipients, two ports, one of them disabled: one fax, on the other line.
+    ASSERT_EQ(b->m_nInProgress, 1);
+    EXPECT_EQ(b->m_pRecipients[0].pPort, theApp.m_pPorts[1]);
+    EXPECT_EQ(b->m_pRecipients[1].bBusy, 0);
+
+    // Enabled again, it takes the next fax.
+    ASSERT_EQ(EnableFaxPort(theApp.m_pPorts[0], 1), 0);
+    SchedulerTick();
+    EXPECT_EQ(b->m_nInProgress, 2);
+    EXPECT_EQ(b->m_pRecipients[1].pPort, theApp.m_pPorts[0]);
+}
+
+VirtualClock* g_portClock = nullptr;
+
+TEST_F(DispatcherTest, ANightWindowHoldsTheAutomaticPortsClosedOutsideIt)
+{
+    SetIni("Fax", "Number Of Auto Ports", "2");
+    SetIni("Auto Ports", "PORTNAME0", "COM1");
+    SetIni("Auto Ports", "PORTNAME1", "COM2");
+    SetIni("Methods_Settings", "Check_Dialtone", "0");
+    SetIni("Port Scheduling", "WholeWeekdays", "0");
+    SetIni("Port Scheduling", "WeekdaysFromHour", "22");
+    SetIni("Port Scheduling", "WeekdaysToHour", "6");
+    theApp.LoadPortSchedule();
+    theApp.m_bPortsOpenedBySchedule = false;
+    g_portClock = &clock;
+    SetPortClock([] { return g_portClock->now.load(); });
+    std::tm monday {};
+    monday.tm_year = 2026 - 1900;
+    monday.tm_mon = 11;
+    monday.tm_mday = 21;
+    monday.tm_hour = 12;
+    clock.now = ::timegm(&monday);
+
+    CBroadcast* b = MakeBroadcast(1, clock.now);
+    Start(b);
+    SchedulerTick();
+    EXPECT_EQ(theApp.m_nOpenPorts, 0); // noon: closed, and nothing is sent
+    EXPECT_EQ(b->m_nInProgress, 0);
+
+    clock.now += 11 * 3600; // 23:00
+    SchedulerTick();
+    EXPECT_EQ(theApp.m_nOpenPorts, 2);
+    EXPECT_TRUE(theApp.m_bAutoOpened[0] && theApp.m_bAutoOpened[1]);
+    EXPECT_EQ(b->m_nInProgress, 1);
+
+    clock.now += 8 * 3600; // 07:00 the next day, with the fax not finished yet
+    SchedulerTick();
+    EXPECT_EQ(theApp.m_nOpenPorts, 2);
+    SettleResults();
+    clock.now += 1;
+    SchedulerTick();
+    EXPECT_EQ(theApp.m_nOpenPorts, 0);
+    EXPECT_TRUE(LogHas("COM1: Port closed.")) << LogLines().size();
+    SetPortClock(nullptr);
 }
 
 } // namespace

@@ -9,10 +9,14 @@
 #include "broadcast/DialString.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/ProtectedSettings.h"
+#include "outside/imaging/ImageFile.h"
+#include "outside/imaging/JpegFormat.h"
 #include "outside/imaging/TiffFormat.h"
 #include "shell/SettingsStore.h"
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
+#include "tests/support/FaxPageTable.h"
+#include "tests/support/SmallFileSystem.h"
 
 namespace {
 
@@ -147,10 +151,10 @@ TEST_F(PreparationTest, ListBroadcastLeavesOutTheMasterRemoveListAndRunsOnTwoPor
         const ContactRecord c = db->Contact("Customers", r);
         SCOPED_TRACE(c.name);
         const bool removed = r == 3;
-        EXPECT_EQ(c.faxesSent, removed ? 2 : 3);
+        EXPECT_EQ(int(c.faxesSent), removed ? 2 : 3);
         EXPECT_EQ(std::string(c.lastDateSent), removed ? "01012020" : today);
     }
-    EXPECT_EQ(db->Contact("Other", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Other", 1).faxesSent), 2);
 
     const std::vector<std::string> original = Lines(ReadFile(b->m_strOriginalLog));
     ASSERT_EQ(original.size(), 4u);
@@ -182,8 +186,8 @@ TEST_F(PreparationTest, AssignedRemoveListFiltersEachListByItsOwn)
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 5); // 4 of First, Bob of Second
     EXPECT_EQ(g_pSetupBroadcast->m_strListNames, "First, Second");
-    EXPECT_EQ(db->Contact("First", 2).faxesSent, 2);
-    EXPECT_EQ(db->Contact("Second", 1).faxesSent, 3);
+    EXPECT_EQ(int(db->Contact("First", 2).faxesSent), 2);
+    EXPECT_EQ(int(db->Contact("Second", 1).faxesSent), 3);
 }
 
 TEST_F(PreparationTest, EmptyListsAskBeforeGoingOn)
@@ -205,7 +209,7 @@ TEST_F(PreparationTest, NoListChosenAndMissingMasterRemoveList)
     std::filesystem::remove(db->folder + "MASTERREMOVELIST.dbf");
     EXPECT_EQ(Prepare(ListInput({ 1 })), 0);
     EXPECT_EQ(ui.shown.back(), "E: Error opening the MASTER REMOVE LIST database.");
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
@@ -229,7 +233,7 @@ TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
     EXPECT_EQ(b->m_bCoverTemplate, 0);
     EXPECT_EQ(ReadFile(b->m_szCoverTif), ReadFile(in.coverFile));
     EXPECT_EQ(b->m_FaxParam.totalPages, 3);
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, CallingCardReachesTheLineAndNoFileHoldsIt)
@@ -281,7 +285,7 @@ TEST_F(PreparationTest, DialStringThatWouldNotFitIsRefused)
     in.selectedLists = { list };
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 1);
-    EXPECT_EQ(db->Contact("Long", 2).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Long", 2).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
@@ -295,4 +299,103 @@ TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
     for (const auto& e : std::filesystem::directory_iterator(folder + "/Broadcasts"))
         left.push_back(e.path().string());
     EXPECT_THAT(left, testing::IsEmpty());
+}
+
+// Every page reaches the receiver at its physical size, in both modes: the page files the
+// preparation writes and what the simulated line's receiver prints from them.
+TEST_F(PreparationTest, PagesKeepTheirTrueSizeInBothModesAndOnTheLine)
+{
+    const std::vector<SourcePage> table = SourcePageTable();
+    OpenPorts(1);
+    for (int format : { kFaxFormatStandard, kFaxFormatFine }) {
+        SCOPED_TRACE(format == kFaxFormatFine ? "fine" : "standard");
+        PreparationInput in = ListInput({});
+        in.typedNumber = "5550100";
+        in.pages.faxFormat = format;
+        in.documents.clear();
+        for (const SourcePage& source : table) {
+            DocumentPages doc;
+            doc.pages = 1;
+            doc.path = folder + "/" + source.name + ".tif";
+            doc.current = &source.page;
+            in.documents.push_back(doc);
+        }
+        ASSERT_EQ(Prepare(in), 1);
+        CBroadcast* b = g_pSetupBroadcast;
+        const std::string docPages = b->m_szDocPagesTif;
+        const std::string report = TiffInfoReport(docPages);
+        EXPECT_EQ(report.find("rror"), std::string::npos) << report;
+        EXPECT_NE(report.find(format == kFaxFormatFine ? "Resolution: 204, 196 pixels/inch"
+                                                       : "Resolution: 204, 98 pixels/inch"),
+            std::string::npos)
+            << report;
+        ASSERT_EQ(imaging::TiffGetPageCount(docPages), int(table.size()));
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(docPages, int(i)), table[i].heightInches))
+                << table[i].name;
+
+        b->RefreshPorts();
+        Queue();
+        ASSERT_TRUE(RunToEnd());
+        std::vector<std::string> received;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/SimulatedFaxes"))
+            if (entry.path().extension() == ".tif")
+                received.push_back(entry.path().string());
+        ASSERT_EQ(received.size(), 1u);
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(received[0], int(i)), table[i].heightInches))
+                << table[i].name;
+        std::filesystem::remove(received[0]);
+    }
+}
+
+// Colour broadcasts: pages go as 1728-dot JPEG pages at 200 x 200 dpi at their physical size;
+// a JPEG file already in that form goes as a byte copy.
+TEST_F(PreparationTest, ColourPagesAreResampledAndAJpegInFormIsCopied)
+{
+    imaging::PageImage a4 = imaging::PageImage::Create(2480, 3508, 24);
+    a4.SetDpi(300, 300);
+    imaging::PageImage inForm = imaging::PageImage::Create(1728, 2200, 24);
+    inForm.SetDpi(200, 200);
+    const std::string jpeg = folder + "/in-form.jpg";
+    ASSERT_TRUE(imaging::SaveJpeg(jpeg, inForm, 80));
+    imaging::PageImage fromFile = imaging::LoadImagePage(jpeg);
+    PreparationInput in = ListInput({});
+    in.typedNumber = "5550100";
+    in.pages.faxFormat = kFaxFormatColour;
+    in.documents.clear();
+    for (const imaging::PageImage* page : { &a4, &fromFile }) {
+        DocumentPages doc;
+        doc.pages = 1;
+        doc.path = page == &fromFile ? jpeg : folder + "/a4.tif";
+        doc.current = page;
+        in.documents.push_back(doc);
+    }
+    ASSERT_EQ(Prepare(in), 1);
+    const imaging::PageImage first = imaging::LoadImagePage(ColourPagePath(g_pSetupBroadcast->m_strFolder, 1));
+    EXPECT_EQ(first.Width(), 1728);
+    EXPECT_EQ(first.XDpi(), 200);
+    EXPECT_EQ(first.YDpi(), 200);
+    EXPECT_NEAR(first.Height() / 200.0, 3508 / 300.0, 0.01 * 3508 / 300.0);
+    EXPECT_EQ(ReadFile(ColourPagePath(g_pSetupBroadcast->m_strFolder, 2)), ReadFile(jpeg));
+}
+
+TEST_F(PreparationTest, FullDiskStopsThePreparationWithAMessage)
+{
+    std::vector<TestContact> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({ "Person " + std::to_string(i), "Acme", "555-" + std::to_string(10000 + i) });
+    const int list = db->AddFaxList("Many", many);
+    // The temporary phone book lives in the broadcasts folder: there is room for a few hundred.
+    SmallFileSystem disk(folder + "/Broadcasts", 192 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    EXPECT_EQ(Prepare(ListInput({ list })), 0);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_THAT(ui.shown.back(),
+        testing::AllOf(
+            testing::StartsWith("E: Could not create 'cl_"), testing::EndsWith("' faxlist!\nThe disk is full.")));
+    // Contacts past the failure are untouched; nothing is left in the broadcasts folder.
+    EXPECT_EQ(int(db->Contact("Many", 2000).faxesSent), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(disk.Folder()));
 }

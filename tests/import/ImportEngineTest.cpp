@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "import/FieldPages.h"
 #include "import/ImportLineReader.h"
 #include "import/ListImporter.h"
 #include "import/SplitRecord.h"
@@ -241,6 +242,94 @@ TEST(ImportLineReader, RefusesWhatIsNotATextFile)
         EXPECT_FALSE(reader.Open(c.path, &why));
         EXPECT_THAT(why, testing::StartsWith(c.message));
         EXPECT_THAT(why, testing::EndsWith(c.path));
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string Positions(const PositionPicker& picker)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out += (picker.Position(i).empty() ? "_" : picker.Position(i)) + (picker.PositionEnabled(i) ? "+" : "-") + " ";
+    return out + (picker.DeleteEnabled() ? "del" : "-");
+}
+
+TEST(PositionPicker, AddAndDeleteFollowTheFieldEdits)
+{
+    PositionPicker picker;
+    EXPECT_EQ(Positions(picker), "_+ _- _- _- -");
+    picker.Add(-1); // nothing chosen
+    EXPECT_EQ(Positions(picker), "_+ _- _- _- -");
+    for (int column : { 3, 1, 7, 2, 5 })
+        picker.Add(column);
+    EXPECT_EQ(Positions(picker), "3+ 1+ 7+ 2+ del"); // the fifth Add does nothing
+    EXPECT_TRUE(picker.MergeEnabled(4));
+    picker.SetMerge(4, "x");
+    picker.Delete();
+    EXPECT_EQ(Positions(picker), "3+ 1+ 7+ _+ del");
+    EXPECT_EQ(picker.Merge(4), "");
+    EXPECT_FALSE(picker.MergeEnabled(4));
+    picker.Delete();
+    picker.Delete();
+    picker.Delete();
+    EXPECT_EQ(Positions(picker), "_+ _- _- _- -");
+    picker.Delete(); // nothing left to delete
+    EXPECT_EQ(Positions(picker), "_+ _- _- _- -");
+
+    picker.Add(PositionPicker::kNone); // "0: [NONE]" only into Field1, and nothing after it
+    picker.Add(4);
+    EXPECT_EQ(Positions(picker), "0+ _- _- _- del");
+}
+
+TEST(PositionPicker, StoringChecksPositionsAndMergeCharacters)
+{
+    auto fax = FieldPagesOf(ImportListKind::FaxList)[0];
+    auto name = FieldPagesOf(ImportListKind::FaxList)[1];
+    auto phone = FieldPagesOf(ImportListKind::FaxList)[10];
+    ASSERT_STREQ(phone.headerName, "PHONE");
+
+    FieldMapping mapping;
+    PositionPicker::Refusal refusal;
+    PositionPicker empty;
+    EXPECT_FALSE(empty.Store(true, fax, &mapping, &refusal));
+    EXPECT_EQ(refusal.message, "You must specify the position!");
+    // Other pages store an empty Field1 as "none" and count as stored.
+    EXPECT_TRUE(empty.Store(false, name, &mapping, &refusal));
+    EXPECT_TRUE(mapping.stored);
+    EXPECT_EQ(mapping.positions, (std::array<int, 4> { 0, 0, 0, 0 }));
+
+    PositionPicker picked;
+    picked.Add(2);
+    picked.Add(3);
+    picked.SetMerge(1, " ");
+    picked.SetMerge(0, "+1 ");
+    mapping = FieldMapping {};
+    EXPECT_FALSE(picked.Store(true, fax, &mapping, &refusal));
+    EXPECT_EQ(refusal.message, "Only digits, parentheses, hyphens, spaces, * and # are allowed!");
+    EXPECT_EQ(refusal.focus, 4);
+    EXPECT_FALSE(picked.Store(false, phone, &mapping, &refusal));
+    EXPECT_EQ(refusal.message, "Only digits, parentheses, hyphens and spaces allowed!");
+    picked.SetMerge(0, "(0) ");
+    mapping = FieldMapping {};
+    EXPECT_TRUE(picked.Store(true, fax, &mapping, &refusal));
+    EXPECT_FALSE(mapping.stored); // the first page never sets it
+    EXPECT_EQ(mapping.positions, (std::array<int, 4> { 2, 3, 0, 0 }));
+    EXPECT_EQ(mapping.merge[0], "(0) ");
+    EXPECT_EQ(mapping.merge[1], " ");
+}
+
+TEST(FieldPages, EveryPageFillsTheFieldOfItsDefaultColumn)
+{
+    for (ImportListKind kind : { ImportListKind::FaxList, ImportListKind::RemoveList }) {
+        auto pages = FieldPagesOf(kind);
+        ASSERT_EQ(pages.size(), ImportFieldsOf(kind).size());
+        for (size_t page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE(pages[page].caption);
+            EXPECT_EQ(ImportFieldsOf(kind)[FieldIndexOfPage(kind, page)].defaultColumn, int(page) + 1);
+        }
     }
 }
 

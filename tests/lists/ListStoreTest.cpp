@@ -409,3 +409,26 @@ TEST(StarterDatabase, BuildWritesTheEightFilesWithTheMasterRow)
 }
 
 } // namespace
+
+TEST_F(ListStoreTest, ImportersCreateListsOnlyWhenNew)
+{
+    ASSERT_TRUE(store->CreateFaxListIfNew(faxLists, assignList, "Imported", "from a file", "MASTERREMOVELIST"));
+    EXPECT_FALSE(store->CreateFaxListIfNew(faxLists, assignList, "Imported", "again", "MASTERREMOVELIST"));
+    EXPECT_FALSE(store->CreateFaxListIfNew(faxLists, assignList, "imported", "other case", "MASTERREMOVELIST"));
+    EXPECT_FALSE(store->CreateFaxListIfNew(faxLists, assignList, "Im.ported", "bad name", "MASTERREMOVELIST"));
+    ASSERT_TRUE(store->CreateRemoveListIfNew(removeLists, "Opt-outs"));
+    EXPECT_FALSE(store->CreateRemoveListIfNew(removeLists, "Opt-outs"));
+    EXPECT_FALSE(store->CreateRemoveListIfNew(removeLists, "MASTERREMOVELIST"));
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_TRUE(messages.warnings.empty());
+    Close();
+    auto faxRows = ReadWithDbfread(folder + kFaxListsFile);
+    ASSERT_EQ(faxRows.size(), 1u);
+    EXPECT_EQ(faxRows[0]["LISTNAME"], "Imported");
+    EXPECT_EQ(faxRows[0]["COMMENT"], "from a file");
+    EXPECT_THAT(Column(ReadWithDbfread(folder + kAssignListFile), "FAXLIST"), testing::ElementsAre("Imported"));
+    EXPECT_THAT(Column(ReadWithDbfread(folder + kRemoveListsFile), "LISTNAME"),
+        testing::ElementsAre("MASTERREMOVELIST", "Opt-outs"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "Opt-outs.DBF"));
+    EXPECT_EQ(g_failures, 0);
+}

@@ -4,13 +4,17 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/PortBackend.h"
+#include "outside/faxline/PortProbe.h"
 #include "outside/platform/IniFile.h"
 #include "tests/ports/PortsTestSupport.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -127,6 +131,46 @@ TEST(AutoPorts, BoardNamesWithoutTheirBoardLogCardNotFound)
         "12:00:00  Cmtrx2: Unable to open channel.",
     };
     EXPECT_EQ(env.Lines(), expected);
+}
+
+TEST(AutoPorts, AModemThisUserMayNotOpenSaysWhichGroupToJoin)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string pty = ::ptsname(master);
+    PortsFixture env(
+        "", "[Fax]\nNumber Of Auto Ports=1\n[Auto Ports]\nPORTNAME0=COM1\n[Port Devices]\nCOM1=" + pty + "\n");
+    auto openLines = [&env] {
+        theApp.OpenAutoPorts();
+        std::string lines;
+        for (const std::string& line : env.Lines())
+            lines += line + "\n";
+        return lines;
+    };
+    std::string lines;
+    std::string user = "nobody";
+    if (::geteuid() == 0) {
+        const struct group* dialout = ::getgrnam("dialout");
+        ASSERT_NE(dialout, nullptr);
+        ASSERT_EQ(::chown(pty.c_str(), 0, dialout->gr_gid), 0);
+        ASSERT_EQ(::chmod(pty.c_str(), 0600), 0);
+        ASSERT_EQ(::chmod(TestTempRoot().c_str(), 0755), 0); // the child reads the test's ini
+        const auto seen = RunAsUser(65534, 65534, openLines);
+        ASSERT_TRUE(seen);
+        lines = *seen;
+        EXPECT_EQ(lines,
+            "12:00:00  COM1: No permission to open " + pty
+                + ": add the user nobody to the group \"dialout\" (sudo adduser nobody dialout), then log in "
+                  "again.\n");
+    } else {
+        ASSERT_EQ(::chmod(pty.c_str(), 0), 0);
+        lines = openLines();
+        EXPECT_EQ(lines, "12:00:00  COM1: " + NoPermissionText(pty) + "\n");
+    }
+    EXPECT_EQ(lines.find("used by another application"), std::string::npos);
+    ::close(master);
 }
 
 TEST(AutoPortList, AddAndRemoveKeepTheKeysInOrder)

@@ -108,7 +108,8 @@ TEST(DocumentPathsTest, OfficeDocumentsByTheirExtension)
         { "fax.tif", false },
         { "/dir.pdf/file", false },
         { "pdf", false },
-        { "a.docx", false },
+        { "a.docx", true },
+        { "sheet.XLSX", true },
         { "archive.pdf.gz", false },
     };
     for (const Case& c : cases) {

@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TZ", "UTC", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The fax layer looks for serial devices here, never among the machine's own.
+    ::setenv("SENDWELL_SERIAL_ROOT", (base + "/serial-root").c_str(), 1);
     ::setenv("SENDWELL_PROGRAM_DATA_DIR", SENDWELL_TEST_PROGRAM_DATA_DIR, 0);
     ::setenv("SENDWELL_SOURCE_DIR", SENDWELL_TEST_SOURCE_DIR, 0);
 

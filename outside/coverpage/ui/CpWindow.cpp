@@ -301,7 +301,7 @@ void CpWindow::FinishCreate(QPoint page)
         break;
     case Tool::Picture:
         obj.type = CpObjectType::Picture;
-        obj.picture = ChoosePicture();
+        obj.picture = ChoosePicture(-1);
         if (obj.picture.isNull())
             return;
         break;
@@ -327,7 +327,7 @@ void CpWindow::FinishCreate(QPoint page)
     MarkTemplateModified();
 }
 
-QImage CpWindow::ChoosePicture()
+QImage CpWindow::ChoosePicture(int replacing)
 {
     CpFileDialog::Options options;
     options.title = QStringLiteral("Insert Picture");
@@ -341,9 +341,11 @@ QImage CpWindow::ChoosePicture()
             || chosen.path.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive)
         ? coverpage::ReadTiffPicture(chosen.path, &error)
         : coverpage::LoadPictureFile(chosen.path, &error);
-    if (image.isNull())
+    if (image.isNull() || !coverpage::PictureFits(m_handle->tpl, image, replacing, &error)) {
         MessageBox::Show(this, QStringLiteral("The picture cannot be loaded:\n%1\n%2").arg(chosen.path, error),
             QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, BoxCaption());
+        return {};
+    }
     return image;
 }
 
@@ -352,7 +354,7 @@ int CpWindow::DefaultDoubleClick(QPoint page)
     const int hit = coverpage::HitTest(m_handle->tpl, page);
     m_handle->lastDoubleClicked = hit;
     if (IsEditor() && hit >= 0 && m_handle->tpl.objects[size_t(hit)].type == CpObjectType::Picture) {
-        const QImage image = ChoosePicture();
+        const QImage image = ChoosePicture(hit);
         if (!image.isNull()) {
             m_handle->tpl.objects[size_t(hit)].picture = image;
             MarkTemplateModified();

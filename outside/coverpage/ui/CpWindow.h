@@ -57,7 +57,9 @@ private:
     void BuildEditorTools();
     bool SaveTemplateTo(const QString& path);
     bool AskAndSaveTemplate(); // false: the operator cancelled
-    QImage ChoosePicture();
+    // A picture the user picked that the template can take (in place of object `replacing`, or new
+    // for -1); null when none was picked or it cannot be used (the user was told why).
+    QImage ChoosePicture(int replacing);
     void FinishCreate(QPoint page);
 
     ZelCpHandle m_handle;

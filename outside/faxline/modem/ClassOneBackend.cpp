@@ -3,20 +3,21 @@
 #include <unistd.h>
 
 #include <QImage>
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "outside/faxline/HeaderBand.h"
+#include "outside/faxline/PageLoader.h"
 #include "outside/faxline/modem/AtChannel.h"
 #include "outside/faxline/modem/ClassOneCall.h"
 #include "outside/faxline/modem/ModelFiles.h"
 #include "outside/faxline/modem/ModemLog.h"
 #include "outside/faxline/modem/PageTiff.h"
 #include "outside/faxline/modem/SerialLine.h"
+#include "outside/imaging/FaxPage.h"
+#include "outside/imaging/JpegFormat.h"
 #include "outside/platform/IniFile.h"
 
 extern "C" {
@@ -56,56 +57,20 @@ int SupportedModems(int speedCode)
     return modems;
 }
 
-constexpr int kFaxWidth = 1728;
-constexpr int kStandardLinesPerMetre = 3850;
-constexpr int kFineLinesPerMetre = 7700;
-
-// The engine takes only pages 1728 pixels wide at a fax resolution, and finds out only well
-// into the call: a narrower page is centred on white, a wider one scaled down, and the rows
-// brought to standard or fine, whichever is nearer. Index 0 must be white.
-QImage FitToFaxPage(QImage page)
-{
-    const int dpmY = page.dotsPerMeterY() > 0 ? page.dotsPerMeterY() : kStandardLinesPerMetre;
-    const int targetY
-        = dpmY < (kStandardLinesPerMetre + kFineLinesPerMetre) / 2 ? kStandardLinesPerMetre : kFineLinesPerMetre;
-    if (page.width() > kFaxWidth || std::abs(dpmY - targetY) > targetY / 20) {
-        const int width = std::min(page.width(), kFaxWidth);
-        const double widthScale = static_cast<double>(width) / page.width();
-        const int height = std::max(1, static_cast<int>(page.height() * widthScale * targetY / dpmY + 0.5));
-        page = page.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    if (page.width() < kFaxWidth) // pixels outside the copied area are 0: white
-        page = page.copy(-(kFaxWidth - page.width()) / 2, 0, kFaxWidth, page.height());
-    page.setDotsPerMeterX(8031);
-    page.setDotsPerMeterY(targetY);
-    return page;
-}
-
-// A page as the far end will print it: the header band drawn in; a colour page (this
-// modem sends bilevel only) becomes a fine bilevel page.
+// A page as the far end will print it: the header band drawn in. The engine takes only fax
+// pages and finds out only well into the call, so every page is brought to its fax form first
+// (pages loaded for a fax are in it already); a colour page (this modem sends bilevel only)
+// goes through the same conversion to a fine page.
 QImage FaxPage(const SendDocument& document, size_t index, std::time_t now)
 {
     const SendPage& source = document.pages[index];
-    QImage page;
     if (document.colour) {
-        QImage colour = QImage::fromData(source.jpeg);
-        colour = colour.scaledToWidth(1728, Qt::SmoothTransformation);
-        colour.setDotsPerMeterX(8031);
-        colour.setDotsPerMeterY(7700);
-        // A threshold, not a dither: dithered light backgrounds turn into noise that codes
-        // into many times the data and takes minutes a page on the line.
-        page = colour.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
-    } else {
-        page = source.bilevel.convertToFormat(QImage::Format_Mono);
+        const imaging::PageImage colour = imaging::DecodeJpeg(
+            reinterpret_cast<const std::uint8_t*>(source.jpeg.constData()), size_t(source.jpeg.size()));
+        return ToFaxImage(imaging::ToFaxPage(colour, imaging::FaxForm::Fine));
     }
-    // Index 1 black, as the header drawing expects.
-    if (page.colorCount() == 2 && qGray(page.color(1)) > qGray(page.color(0))) {
-        page.invertPixels();
-        page.setColor(0, qRgb(255, 255, 255));
-        page.setColor(1, qRgb(0, 0, 0));
-    }
-    page = FitToFaxPage(page);
-    if (document.hasHeader && !document.colour)
+    QImage page = FittedFaxImage(source.bilevel);
+    if (document.hasHeader)
         DrawHeaderBand(page, document.header,
             { document.displayNumber(), static_cast<int>(index) + 1, static_cast<int>(document.pages.size()), now });
     return page;
@@ -233,8 +198,11 @@ private:
             return {};
         std::vector<QImage> pages;
         const std::time_t now = std::time(nullptr);
-        for (size_t i = 0; i < document.pages.size(); ++i)
+        for (size_t i = 0; i < document.pages.size(); ++i) {
             pages.push_back(FaxPage(document, i, now));
+            if (pages.back().isNull()) // a colour page that cannot be decoded
+                return {};
+        }
         std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
         std::string path = dir + "/sendwell-fax-XXXXXX";
         const int fd = ::mkstemp(path.data());

@@ -215,3 +215,45 @@ TEST(CpTemplate, DamagedCopiesOfATemplateNeverCrashTheReaderOrTheRenderer)
     }
     EXPECT_LT(accepted, 400) << "most damage is refused";
 }
+
+// Many large pictures are refused before they are decoded, with the reason: their decoded
+// pixels together have a budget per template (16 pictures of 8000 x 8000 would take 4 GB).
+TEST(CpTemplate, PicturesOfOneTemplateKeepToTheirPixelBudget)
+{
+    auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QString::fromLatin1(bytes.toBase64());
+    };
+    auto withPictures = [](const QJsonObject& root, int count, const QString& data) {
+        QJsonArray objects = root.value(QLatin1String("objects")).toArray();
+        QJsonObject picture = objects[6].toObject();
+        picture.insert(QLatin1String("png"), data);
+        for (int i = 0; i < count; ++i)
+            objects.append(picture);
+        QJsonObject out = root;
+        out.insert(QLatin1String("objects"), objects);
+        return ToBytes(out);
+    };
+    const QJsonObject sample = SampleJson();
+    CpTemplate out;
+    QString error;
+    EXPECT_FALSE(ParseTemplate(withPictures(sample, 16, png(kMaxPictureSide, kMaxPictureSide)), out, &error));
+    EXPECT_THAT(error.toStdString(), testing::HasSubstr("million pixels"));
+    EXPECT_TRUE(ParseTemplate(withPictures(sample, 3, png(4000, 4000)), out, &error)) << error.toStdString();
+
+    // A picture put in later: in place of one as large it fits, beside it it does not.
+    CpTemplate tpl;
+    CpObject big;
+    big.type = CpObjectType::Picture;
+    big.picture = QImage(kMaxPictureSide, kMaxPictureSide, QImage::Format_Mono);
+    tpl.objects.push_back(big);
+    const QImage another(kMaxPictureSide, kMaxPictureSide / 2, QImage::Format_Mono);
+    EXPECT_TRUE(PictureFits(tpl, another, 0, &error));
+    EXPECT_FALSE(PictureFits(tpl, another, -1, &error));
+    EXPECT_THAT(error.toStdString(), testing::HasSubstr("million pixels"));
+}

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "outside/faxline/Calyx.h"
@@ -56,3 +58,8 @@ std::string RunCommand(const std::string& command);
 
 // Number of "TIFF Directory" entries in tiffinfo's report.
 int CountTiffPages(const std::string& tiffinfoReport);
+
+// Runs work in a child process that has taken the user and group ids given (root opens every
+// device: the child gives that up first); what work returns comes back, nothing when the
+// child failed.
+std::optional<std::string> RunAsUser(uid_t uid, gid_t gid, const std::function<std::string()>& work);

@@ -401,7 +401,7 @@ TEST_F(SimulatedLine, PagesAreFittedToTheFaxWidth)
     };
     const Case cases[] = {
         { 1000, "Image Width: 1728 Image Length: 400" }, // centred on white
-        { 2048, "Image Width: 1728 Image Length: 337" }, // scaled down
+        { 2048, "Image Width: 1728 Image Length: 338" }, // scaled down, keeping the proportions
     };
     TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
     for (const Case& c : cases) {

@@ -247,3 +247,21 @@ TEST(FormatDetails, DetectionOfTextAndUnknownFiles)
     EXPECT_EQ(GetFileFormat(TempPath("absent")), ImageFileFormat::Unknown);
     EXPECT_EQ(GetLastError(), int(ImagingError::CannotOpen));
 }
+
+// A print-ready CMYK JPEG (as GraphicsMagick writes one) opens in its colours, not refused and
+// not as a negative.
+TEST(FormatDetails, CmykJpegOpensInItsColours)
+{
+    const std::string cmyk = TempPath("cmyk.jpg");
+    RunCommand("gm convert -size 64x32 xc:'#3080c0' -fill '#e02010' -draw 'rectangle 0,0 31,31' -colorspace CMYK '"
+        + cmyk + "' 2>&1");
+    ASSERT_NE(
+        RunCommand("gm identify -verbose '" + cmyk + "' 2>&1").find("JPEG-Colorspace-Name: CMYK"), std::string::npos);
+    const PageImage page = LoadImagePage(cmyk);
+    ASSERT_FALSE(page.IsNull()) << GetErrorText();
+    ASSERT_EQ(page.BitsPerPixel(), 24);
+    const Rgb red = page.PixelColor(10, 16), blue = page.PixelColor(50, 16);
+    EXPECT_GT(RedOf(red), GreenOf(red) + 120);
+    EXPECT_GT(BlueOf(blue), RedOf(blue) + 60);
+    EXPECT_LT(MaxColourDifference(page, GmDecode(cmyk, 64, 32)), 48);
+}

@@ -333,3 +333,33 @@ TEST(Tiff, ForeignMultiPageFileKeepsItsOtherPages)
         EXPECT_EQ(RunCommand("gm identify '" + path + "' 2>&1 | wc -l"), "3\n");
     }
 }
+
+// Tiled pages (made by libtiff's own tiffcp) read as their striped originals: the same colours
+// at the same depth; a tiled 1-bit min-is-white page is no negative.
+TEST(Tiff, TiledPagesReadAsTheirStripedOriginals)
+{
+    struct Case {
+        const char* name;
+        PageImage page;
+        TiffCompression compression;
+    };
+    Case cases[] = {
+        { "1-bit Group 4", MakeBilevelPage(70, 45), TiffCompression::Group4 },
+        { "1-bit none", MakeBilevelPage(70, 45), TiffCompression::None },
+        { "grey", MakeGreyPage(70, 45), TiffCompression::Lzw },
+        { "4-bit palette", MakePalette4Page(70, 45), TiffCompression::None },
+        { "colour", MakeColourPage(70, 45), TiffCompression::Lzw },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string striped = TempPath("striped.tif"), tiled = TempPath("tiled.tif");
+        std::filesystem::remove(striped);
+        ASSERT_TRUE(TiffAppendPage(striped, c.page, c.compression));
+        RunCommand("tiffcp -t -w 16 -l 16 '" + striped + "' '" + tiled + "' 2>&1");
+        ASSERT_NE(RunCommand("tiffinfo '" + tiled + "' 2>&1").find("Tile Width: 16"), std::string::npos);
+        const PageImage page = TiffLoadPage(tiled, 0);
+        ASSERT_FALSE(page.IsNull()) << GetErrorText();
+        EXPECT_EQ(page.BitsPerPixel(), c.page.BitsPerPixel());
+        EXPECT_TRUE(SameColours(page, c.page));
+    }
+}

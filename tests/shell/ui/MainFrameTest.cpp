@@ -15,12 +15,16 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <cstdlib>
@@ -34,6 +38,9 @@
 #include "broadcast/CBroadcast.h"
 #include "imaging/DisplayZoom.h"
 #include "outside/platform/IniFile.h"
+#include "ports/ui/CDlgAbortFax.h"
+#include "ports/ui/CDlgClosePort.h"
+#include "ports/ui/CDlgEnablePort.h"
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
@@ -42,11 +49,13 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
+#include "shell/ui/HelpTopic.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/BilevelTiff.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
+#include "tests/support/WindowTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -128,10 +137,12 @@ QStringList TroubleshootingLines()
     return lines;
 }
 
+// The program's own fax printer link is replaced by a recorder of what it would print.
 CMainFrame* StartProgramWithConverter(const std::string& seed = kProgramTestSeed)
 {
+    CMainFrame* frame = StartProgram(seed);
     SetDocumentConverter([](const QString& path) { g_converted << path; });
-    return StartProgram(seed);
+    return frame;
 }
 
 class MainFrameTest : public testing::Test {
@@ -285,9 +296,8 @@ TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
 
     for (int id : { cmd::FileOpen, cmd::Exit, cmd::About, cmd::GettingStarted, cmd::Help, cmd::FaxNumberSettings })
         EXPECT_TRUE(enabled(id)) << id;
-    // Never enabled, and the port commands need an open port.
-    for (int id :
-        { cmd::OpenBicom, cmd::OpenCommetrex, cmd::PortSetup, cmd::ClosePort, cmd::AbortFax, cmd::DisablePort })
+    // Never enabled (the port commands' own rules are tested with the port windows).
+    for (int id : { cmd::OpenBicom, cmd::OpenCommetrex, cmd::PortSetup })
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_FALSE(enabled(cmd::BrooktroutDebug)) << "no Brooktrout board here";
 
@@ -557,6 +567,185 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
     QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().isEmpty(), 3000);
 }
 
+TEST_F(MainFrameTest, TroubleshootingWindowFollowsTheNewestLineUntilScrolledUpAndShowsLongLinesWhole)
+{
+    CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
+    auto* list = log->findChild<QListWidget*>("linesListWidget");
+    QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
+    for (int i = 0; i < 60; ++i)
+        theApp.ReportPortStatus(-1, ("early line " + std::to_string(i)).c_str());
+    log->show();
+    auto arrived = [list](const char* text) {
+        return QTest::qWaitFor([&] { return !list->findItems(text, Qt::MatchContains).isEmpty(); }, 3000);
+    };
+    ASSERT_TRUE(arrived("early line 59"));
+    // Lines a hidden window took are there to see when it opens: the newest at the bottom.
+    auto newestInSight = [list] {
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        return last.top() >= 0 && last.bottom() < list->viewport()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+
+    const std::string longText = "a long line " + std::string(300, 'x') + " END";
+    theApp.ReportPortStatus(-1, longText.c_str());
+    ASSERT_TRUE(arrived(" END"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000)) << "the window follows the newest line";
+    QListWidgetItem* longLine = list->findItems(" END", Qt::MatchContains).first();
+    EXPECT_GE(list->visualItemRect(longLine).width(), QFontMetrics(list->font()).horizontalAdvance(longLine->text()))
+        << "the long line is laid out whole";
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "and can be scrolled to sideways";
+
+    // Scrolled up to read: new lines leave the place alone.
+    list->verticalScrollBar()->setValue(0);
+    theApp.ReportPortStatus(-1, "later line");
+    ASSERT_TRUE(arrived("later line"));
+    QTest::qWait(50);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(newestInSight());
+    // Back at the bottom, it follows again.
+    list->scrollToBottom();
+    theApp.ReportPortStatus(-1, "last line");
+    ASSERT_TRUE(arrived("last line"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+    log->reject();
+}
+
+TEST_F(MainFrameTest, TitleFollowsTheDocumentWindowsPageAndScale)
+{
+    const std::string path = TestTempRoot() + "/docs/three.tif";
+    fs::create_directories(fs::path(path).parent_path());
+    BilevelTiffLayout layout;
+    layout.pages = 3;
+    layout.height = 200;
+    ASSERT_TRUE(WriteBilevelTiff(path, layout));
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(path), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    QMdiSubWindow* child = m_frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    const QString before = child->windowTitle();
+    EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + before);
+    for (int id : { cmd::NextPage, cmd::ZoomOut }) {
+        SCOPED_TRACE(id);
+        const QString shown = child->windowTitle();
+        m_frame->RunCommand(id);
+        EXPECT_NE(child->windowTitle(), shown) << "the document window's title changed";
+        EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + child->windowTitle());
+    }
+    EXPECT_TRUE(child->windowTitle().contains("2 of 3")) << child->windowTitle().toStdString();
+}
+
+// The screenshot shows a picture on every tool bar button: each button's part of it holds
+// more than the bar's own background, and the picture is the command's icon, not a text.
+TEST_F(MainFrameTest, ScreenshotShowsAnIconOnEveryToolBarButton)
+{
+    const CAnnoToolBars& anno = m_frame->AnnotationToolBars();
+    const int kObjectKindOfBar[] = { 1, 4, 5, 2, 6, 3 };
+    ASSERT_EQ(anno.Count(), 6);
+    int checked = 0;
+    for (int i = 0; i < anno.Count(); ++i) {
+        SCOPED_TRACE(i);
+        m_frame->ShowAnnotationToolBar(kObjectKindOfBar[i]);
+        ASSERT_EQ(anno.Current(), i);
+        QApplication::processEvents();
+        const QImage shot = m_frame->grab().toImage();
+        if (i == 2) { // the longest bar, kept for a look
+            ASSERT_TRUE(
+                shot.save(QStringLiteral(SENDWELL_TEST_OUTPUT_DIR) + QStringLiteral("/sendwell-tool-bars.png")));
+        }
+        for (QToolBar* bar : { m_frame->MainToolBar(), anno.Bar(i) }) {
+            ASSERT_TRUE(bar->isVisible());
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                ASSERT_NE(button, nullptr);
+                const std::string name = action->text().toStdString();
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+                const QImage icon = action->icon().pixmap(bar->iconSize()).toImage();
+                ASSERT_FALSE(icon.isNull()) << name << " has no icon";
+                int opaque = 0;
+                for (int y = 0; y < icon.height(); ++y)
+                    for (int x = 0; x < icon.width(); ++x)
+                        opaque += qAlpha(icon.pixel(x, y)) > 128;
+                EXPECT_GT(opaque, 12) << name << "'s icon is all but empty";
+                const QRect place(button->mapTo(m_frame, QPoint(0, 0)), button->size());
+                const QImage part = shot.copy(place);
+                const QRgb background = part.pixel(0, 0);
+                int drawn = 0;
+                for (int y = 0; y < part.height(); ++y)
+                    for (int x = 0; x < part.width(); ++x)
+                        drawn += part.pixel(x, y) != background;
+                EXPECT_GT(drawn, 20) << name << "'s button shows no picture";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The commands an operator reaches: every entry of the menus (and their submenus) and every
+// tool bar button, as the program has them now, so that new commands are walked too.
+QList<QAction*> OperatorCommands(CMainFrame* frame)
+{
+    QList<QAction*> commands;
+    std::function<void(QMenu*)> addMenu = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                addMenu(action->menu());
+            else if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            addMenu(top->menu());
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+    return commands;
+}
+
+// Every window the commands open shows its texts without a stray mnemonic marker ("&Date:"
+// on a label that has nothing to jump to). Each modal window is checked, then cancelled.
+TEST_F(MainFrameTest, NoWindowAnyCommandOpensShowsAStrayAmpersand)
+{
+    SetHelpOpener([](const QUrl&) { return true; }); // help and web pages open nowhere
+    // A picture of the test's own in place of the sample, so that nothing can change the sample.
+    m_frame->MdiArea()->closeAllSubWindows();
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(MakePicture("walk.png")), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    ASSERT_EQ(DocumentCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return theApp.m_nOpenPorts == 4; }, 10000)) << "the port commands need open ports";
+
+    // Commands that would write files or change the page; Exit ends the program.
+    const QSet<int> neverRun { cmd::Exit, cmd::FileSave, cmd::Rotate90, cmd::FlipHorizontal, cmd::FlipVertical,
+        cmd::Invert, cmd::AnnoSave, cmd::AnnoBurnIn };
+    QStringList strays, seen;
+    int ran = 0;
+    for (QAction* action : OperatorCommands(m_frame)) {
+        const int id = action->data().toInt();
+        if (neverRun.contains(id) || (id >= cmd::RecentFile1 && id <= cmd::RecentFile4))
+            continue;
+        m_frame->UpdateCommandStates();
+        if (!action->isEnabled())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool wasChecked = action->isChecked();
+        CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        if (action->isCheckable() && action->isChecked() != wasChecked) // put back as it was
+            CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        ++ran;
+        MessageBox::TakeShownTexts();
+        FileDialog::TakeRequests();
+    }
+    strays.removeDuplicates();
+    EXPECT_TRUE(strays.isEmpty()) << strays.join("\n").toStdString();
+    EXPECT_GT(ran, 20);
+    for (const char* title : { "About", "Getting Started", "Troubleshooting", "Quillon Sendwell" })
+        EXPECT_TRUE(seen.contains(QLatin1String(title))) << title << " was not among " << seen.join(", ").toStdString();
+}
+
 TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
 {
     WriteIniString("StartUp", "WorkDir", "/srv/faxes");
@@ -637,6 +826,139 @@ TEST_F(MainFrameTest, GrabOfTheMainWindowWithTheTroubleshootingWindowIsSavedForA
     QTest::mouseClick(log->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
     EXPECT_FALSE(log->isVisible());
     EXPECT_FALSE(theApp.m_bTroubleshootingVisible);
+}
+
+// The entries of a port dialog's list.
+QStringList PortEntries(QWidget* dialog)
+{
+    QStringList texts;
+    auto* list = dialog->findChild<QListWidget*>("portsListWidget");
+    for (int i = 0; list && i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+// Selects the entry of a slot in a port dialog's list.
+void SelectSlot(QWidget* dialog, int slot)
+{
+    auto* list = dialog->findChild<QListWidget*>("portsListWidget");
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSelected(list->item(i)->data(Qt::UserRole).toInt() == slot);
+}
+
+// Runs a port dialog from the Fax menu: choose the slot's entry and press OK.
+void ChooseSlotAndOk(CMainFrame* frame, int command, int slot)
+{
+    WhenModal<QDialog>(frame, [slot](QDialog* dialog) {
+        SelectSlot(dialog, slot);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(command);
+}
+
+TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    auto enabled = [this](int id) {
+        m_frame->UpdateCommandStates();
+        return m_frame->Action(id)->isEnabled();
+    };
+    for (int id : { cmd::ClosePort, cmd::AbortFax, cmd::DisablePort, cmd::OpenComPort, cmd::PortScheduling })
+        EXPECT_TRUE(enabled(id)) << id;
+    for (int id : { cmd::OpenBrooktrout, cmd::OpenGammaLink, cmd::OpenDialogic, cmd::OpenNms })
+        EXPECT_FALSE(enabled(id)) << "no board on this system: " << id;
+
+    // Enable/Disable: the box follows the selected port, a click switches it.
+    QStringList entries;
+    WhenModal<CDlgEnablePort>(m_frame, [&](CDlgEnablePort* dialog) {
+        entries = PortEntries(dialog);
+        auto* list = dialog->findChild<QListWidget*>("portsListWidget");
+        auto* box = dialog->findChild<QCheckBox*>("enablePortCheckBox");
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_TRUE(box->isChecked());
+        ClickIndicator(box);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(IsFaxPortEnabled(theApp.m_pPorts[0]), 0);
+        list->setCurrentRow(1);
+        EXPECT_TRUE(box->isChecked());
+        list->setCurrentRow(0);
+        EXPECT_FALSE(box->isChecked());
+        ClickIndicator(box);
+        EXPECT_TRUE(box->isChecked());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+    });
+    m_frame->RunCommand(cmd::DisablePort);
+    EXPECT_EQ(entries,
+        QStringList({ "COM1:simulated.Idle", "COM2:simulated.Idle", "COM3:simulated.Idle", "COM4:simulated.Idle" }));
+    EXPECT_GT(IsFaxPortEnabled(theApp.m_pPorts[0]), 0);
+
+    // A fax that takes its time, so the port is sending when it is closed.
+    WriteIniInt("Simulator", "DialSeconds", 60);
+    CBroadcast* b = StartBroadcast({ "5550111" }, std::time(nullptr) - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(b->IsBusy(), 10000);
+    EXPECT_FALSE(enabled(cmd::PortScheduling)) << "not while a broadcast is current";
+    const int sending = theApp.FindPortSlot(b->m_pRecipients[0].pPort);
+    ASSERT_GE(sending, 0);
+    TCCommPure* port = theApp.m_pPorts[sending];
+    const QStringList question { "Closing a port will take effect when the faxes that are currently being sent are "
+                                 "finished.\nAre you sure you want to continue?" };
+    MessageBox::TakeShownTexts();
+    MessageBox::QueueAnswer(QMessageBox::No);
+    ChooseSlotAndOk(m_frame, cmd::ClosePort, sending);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), question);
+    EXPECT_EQ(theApp.m_pPorts[sending], port) << "No keeps the port";
+    EXPECT_EQ(theApp.m_nOpenPorts, 4);
+
+    // Yes waits for the fax without stopping the event loop; the wait window aborts it.
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    g_closePortPauseMs = 20;
+    bool waited = false;
+    WhenModal<QProgressDialog>(m_frame, [&](QProgressDialog* wait) {
+        waited = true;
+        EXPECT_TRUE(b->IsBusy());
+        QTest::mouseClick(wait->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    ChooseSlotAndOk(m_frame, cmd::ClosePort, sending);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), question);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(theApp.m_pPorts[sending], nullptr);
+    EXPECT_EQ(theApp.m_nOpenPorts, 3);
+    EXPECT_EQ(IsPortOpen(port), 0);
+    const QString name = QStringLiteral("COM%1: ").arg(theApp.m_nPortCodes[sending]);
+    EXPECT_EQ(TroubleshootingLines().filter(name + "Port aborted.").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(TroubleshootingLines().filter(name + "Port closed.").size(), 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 10000); // its one fax was aborted
+
+    // Abort Fax stops the fax on the chosen port; the port stays open.
+    TCCommPure* other = theApp.m_pPorts[(sending + 1) % 4];
+    const int otherSlot = theApp.FindPortSlot(other);
+    TSFaxParam param;
+    std::snprintf(param.dialNumber, sizeof param.dialNumber, "5550112");
+    TCFaxNormal* fax = CreateSendFax('N', &param);
+    ASSERT_EQ(CalyxSendFax(other, fax, 0), 0);
+    ChooseSlotAndOk(m_frame, cmd::AbortFax, otherSlot);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            TSSessionParameters session;
+            return fax->GetSessionParam(&session) == 0 && session.terminationStatus == TS_USER_ABORT;
+        }(),
+        5000);
+    ClearFaxObj(fax);
+    EXPECT_EQ(theApp.m_pPorts[otherSlot], other);
+    WriteIniInt("Simulator", "DialSeconds", 0);
+
+    // With no broadcast nothing is asked.
+    ChooseSlotAndOk(m_frame, cmd::ClosePort, otherSlot);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList());
+    EXPECT_EQ(theApp.m_nOpenPorts, 2);
+
+    // The simulated lines come back for the tests that follow in this process.
+    for (int slot : { sending, otherSlot }) {
+        int cursor = slot;
+        const std::string com = "COM" + std::to_string(theApp.m_nPortCodes[slot]);
+        ASSERT_TRUE(theApp.PlaceAutoPort(ConnectPortExt(com.c_str(), "", ""), theApp.m_nPortCodes[slot], cursor));
+    }
+    EXPECT_EQ(theApp.m_nOpenPorts, 4);
 }
 
 TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)

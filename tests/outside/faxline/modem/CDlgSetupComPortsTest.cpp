@@ -13,6 +13,7 @@
 
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/PortBackend.h"
+#include "outside/faxline/SerialDevices.h"
 #include "outside/faxline/modem/ClassOneBackend.h"
 #include "outside/platform/IniFile.h"
 #include "ports/ui/CDlgSetupComPorts.h"
@@ -246,6 +247,93 @@ TEST_F(SetupComPorts, TheMenuCommandShowsTheDialogModally)
     timer.start(50);
     theApp.OnOpenComPort();
     EXPECT_EQ(rows, 2);
+}
+
+// COM1 and COM2 simulated; the virtual modem found on the machine as a USB modem.
+class ChooseComDevice : public testing::Test {
+protected:
+    ChooseComDevice()
+        : modem(TestTempRoot() + "/choose-received.tif")
+        , env("Lines=2\n")
+    {
+        const std::string root = env.folder + "/machine";
+        std::filesystem::create_directories(root + "/dev/serial/by-id");
+        modemLink = root + "/dev/serial/by-id/usb-Virtual_Class_1_Modem-if00";
+        std::filesystem::create_symlink(modem.devicePath(), modemLink);
+        SetSerialDeviceRoot(root);
+        InstallDeviceBackend(std::make_unique<ClassOneBackend>());
+        theApp.m_szIniFile = env.iniFile;
+        theApp.m_nMaxComPorts = 4;
+        g_szDataFolder = env.folder + "/data";
+        g_szProgramFolder = std::getenv("SENDWELL_PROGRAM_DATA_DIR");
+    }
+    ~ChooseComDevice() override
+    {
+        for (int s = 0; s < kPortTableSize; ++s)
+            theApp.m_pPorts[s] = nullptr;
+        theApp.m_nOpenPorts = 0;
+        InstallDeviceBackend(nullptr);
+        SetSerialDeviceRoot("");
+    }
+
+    // Name, status and device of every row.
+    static QStringList Rows(QTreeWidget* list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = list->topLevelItem(i);
+            rows << row->text(0) + " " + row->text(1) + " " + row->text(3);
+        }
+        return rows;
+    }
+
+    VirtualModem modem;
+    FaxlineFixture env;
+    std::string modemLink;
+};
+
+TEST_F(ChooseComDevice, ChoosingTheModemForCom2OpensAndTestsIt)
+{
+    CDlgSetupComPorts dialog;
+    dialog.show();
+    auto* list = dialog.findChild<QTreeWidget*>("portsTreeWidget");
+    auto* devices = dialog.findChild<QComboBox*>("deviceComboBox");
+    ASSERT_TRUE(list && devices);
+    const QString link = QString::fromStdString(modemLink);
+    // The modem found takes the first number after the simulated lines.
+    EXPECT_EQ(Rows(list), QStringList({ "COM1 FREE simulated", "COM2 FREE simulated", "COM3 FREE " + link }));
+    EXPECT_EQ(ini::ReadString(env.iniFile, "Found Port Devices", "COM3", ""), modemLink);
+
+    list->clearSelection();
+    list->findItems("COM2", Qt::MatchExactly, 0).front()->setSelected(true);
+    ASSERT_TRUE(devices->isEnabled());
+    EXPECT_EQ(devices->currentText(), "simulated line");
+    devices->setFocus();
+    QTest::keyClick(devices, Qt::Key_Down); // the operator picks the modem
+    EXPECT_EQ(ini::ReadString(env.iniFile, "Port Devices", "COM2", ""), modemLink);
+    // COM2 leads to the modem now, and the modem is no longer COM3 as well.
+    EXPECT_EQ(Rows(list), QStringList({ "COM1 FREE simulated", "COM2 FREE " + link }));
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems().front()->text(0), "COM2");
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>("testModemButton"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.findChild<QLabel*>("classTypeLabel")->text().contains("FAX Class 1"))
+        << dialog.findChild<QLabel*>("classTypeLabel")->text().toStdString();
+
+    ini::WriteInt(env.iniFile, "Methods_Settings", "Check_Dialtone", 0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    ASSERT_NE(GetPortID("COM2"), 0);
+    ASSERT_NE(theApp.m_pPorts[0], nullptr);
+    TSSessionParameters session;
+    ASSERT_EQ(CalyxGetSessionParameters(theApp.m_pPorts[0], &session), 0);
+    EXPECT_STREQ(session.lineText, "usb-Virtual_Class_1_Modem-if00");
+
+    // The simulated line is a choice as well; an open port keeps its line.
+    CDlgSetupComPorts again;
+    auto* rows = again.findChild<QTreeWidget*>("portsTreeWidget");
+    rows->clearSelection();
+    rows->findItems("COM2", Qt::MatchExactly, 0).front()->setSelected(true);
+    EXPECT_FALSE(again.findChild<QComboBox*>("deviceComboBox")->isEnabled());
 }
 
 TEST(ComPortRules, ClassListTexts)

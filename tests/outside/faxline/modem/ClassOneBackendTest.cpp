@@ -13,8 +13,11 @@ extern "C" {
 }
 
 #include "outside/faxline/modem/ClassOneBackend.h"
+#include "outside/imaging/JpegFormat.h"
+#include "outside/imaging/TiffFormat.h"
 #include "tests/outside/faxline/modem/FaxPages.h"
 #include "tests/outside/faxline/modem/VirtualModem.h"
+#include "tests/support/FaxPageTable.h"
 #include "tests/support/TestEnv.h"
 
 using namespace std::chrono_literals;
@@ -142,26 +145,35 @@ TEST(ClassOneBackend, PageOfAnotherWidthIsFittedBeforeTheCall)
     EXPECT_EQ(sent.received.yResolution, T4_Y_RESOLUTION_FINE);
 }
 
-// The modem sends black and white only: a colour page arrives as a fine bilevel page.
+// The modem sends black and white only: a colour page arrives as a fine bilevel page at its
+// physical size, the dark box on its blue area and the white paper as they were.
 TEST(ClassOneBackend, ColourPagesGoAsFineBilevel)
 {
-    QImage colour(400, 300, QImage::Format_RGB32);
-    colour.fill(QColor(200, 230, 255));
-    QPainter(&colour).fillRect(50, 50, 100, 100, QColor(180, 0, 0));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(colour.save(&buffer, "JPEG"));
+    const ColourTestPage colour = MakeColourTestPage();
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(imaging::EncodeJpeg(colour.page, 90, bytes));
     SendDocument document;
     document.colour = true;
     document.param.totalPages = 1;
     std::snprintf(document.param.dialNumber, sizeof document.param.dialNumber, "%s", "5550104");
-    document.pages.push_back({ QImage(), jpeg });
+    document.pages.push_back({ QImage(), QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())) });
     const Sent sent = SendVia(VirtualModem::Answer::Fax, document, "colour");
     EXPECT_EQ(sent.result.terminationStatus, TS_SENT);
     EXPECT_EQ(sent.received.pages, 1);
     EXPECT_EQ(sent.received.yResolution, T4_Y_RESOLUTION_FINE);
     EXPECT_EQ(sent.received.width, 1728);
+
+    const imaging::PageImage page = imaging::TiffLoadPage(TestTempRoot() + "/colour.tif", 0);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_NEAR(page.Height() / 196.0, 11.0, 0.11);
+    const double shift = (1728 - 1700 * 204 / 200.0) / 2 / 204;
+    const auto& box = colour.box;
+    const double inBox = BlackShare(
+        page, box.x / 200.0 + shift + 0.05, box.y / 200.0 + 0.05, box.width / 200.0 - 0.1, box.height / 200.0 - 0.1);
+    const double blue = BlackShare(page, colour.blueArea.x / 200.0 + shift + 0.05, colour.blueArea.y / 200.0 + 0.05,
+        colour.blueArea.width / 200.0 - 0.1, (box.y - colour.blueArea.y) / 200.0 - 0.1);
+    EXPECT_GT(inBox - blue, 0.3) << "box " << inBox << ", blue area " << blue;
+    EXPECT_EQ(BlackShare(page, 0, 4, 8, 6), 0.0);
 }
 
 TEST(ClassOneBackend, CallsThatFailEndWithTheirStatus)

@@ -11,8 +11,10 @@ extern "C" {
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/PortBackend.h"
 #include "outside/faxline/modem/ClassOneBackend.h"
+#include "outside/imaging/TiffFormat.h"
 #include "tests/outside/faxline/FaxlineTestSupport.h"
 #include "tests/outside/faxline/modem/VirtualModem.h"
+#include "tests/support/FaxPageTable.h"
 #include "tests/support/TestEnv.h"
 
 using namespace std::chrono_literals;
@@ -93,6 +95,27 @@ TEST_F(ClassOnePort, SendsTwoFinePagesWithStatusAndDuration)
     const auto codes = env.CodesFor(port);
     EXPECT_NE(std::find(codes.begin(), codes.end(), CALYX_START_OF_FAX_SEND), codes.end());
     ClearFaxObj(fax);
+}
+
+// Pages of any shape reach the far end's T.30 engine as fax pages at their physical size.
+TEST_F(ClassOnePort, PagesReachTheFarEndAtTheirTrueSize)
+{
+    const std::vector<SourcePage> table = SourcePageTable();
+    const std::string tablePages = env.folder + "/table.tif";
+    ASSERT_TRUE(WriteSourcePages(tablePages, table));
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    TCFaxNormal* fax = MakeFaxOf(tablePages, "555 0199", int(table.size()));
+    ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+    ASSERT_TRUE(env.PumpUntilEnd(fax, 280s));
+    TSSessionParameters session;
+    fax->GetSessionParam(&session);
+    EXPECT_EQ(session.terminationStatus, 0);
+    ClearFaxObj(fax);
+    const std::string received = TestTempRoot() + "/port-received.tif";
+    ASSERT_EQ(imaging::TiffGetPageCount(received), int(table.size()));
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_TRUE(IsTrueSizeFaxPage(imaging::TiffLoadPage(received, int(i)), table[i].heightInches)) << table[i].name;
 }
 
 TEST_F(ClassOnePort, BusyNumberEndsWithItsStatus)
