@@ -22,7 +22,9 @@
 #include "broadcast/FaxStatusText.h"
 #include "broadcast/FileIo.h"
 #include "broadcast/ParseLogLine.h"
+#include "broadcast/ResultJournal.h"
 #include "outside/platform/IniFile.h"
+#include "outside/platform/SafeFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserNotice.h"
@@ -102,6 +104,33 @@ bool CheckPageFiles(const CBroadcast& b)
 // The UI thread adds entries while the scheduler thread removes those of finished broadcasts;
 // each is a walk over several keys that must not interleave with the other.
 std::mutex g_savedEntriesMutex;
+
+// The results recorded after broadcast.log was last written: the attempts they left. After a
+// crash between the two renames of a rewrite the record of the new file has its temporary name.
+bool ReplayResults(CBroadcast& b)
+{
+    LogFingerprint file;
+    if (!FingerprintFile(b.m_strLogFile, file))
+        return false;
+    const auto apply = [&](int line, int attemptsLeft) {
+        if (line < 0) {
+            for (int i = 0; i < b.m_nRecipients; ++i)
+                b.m_pRecipients[i].nAttemptsLeft = 0;
+        } else if (line < b.m_nRecipients) {
+            b.m_pRecipients[line].nAttemptsLeft = attemptsLeft;
+        }
+    };
+    const std::string record = ResultJournalPath(b.m_strLogFile);
+    const std::string staged = record + ".tmp";
+    if (ReplayJournal(record, file, apply)) {
+        ::unlink(staged.c_str());
+        return true;
+    }
+    if (!ReplayJournal(staged, file, apply) || ::rename(staged.c_str(), record.c_str()) != 0)
+        return false;
+    files::SyncFolderOf(record);
+    return true;
+}
 
 std::string LastSavedFolder()
 {
@@ -261,7 +290,7 @@ int CBroadcastApp::ReloadBroadcast(CBroadcast* b, const char* folder)
         b->m_pStatDoc->SetTotalFaxes(b->m_nRecipients);
     }
     b->RefreshPorts();
-    b->PrepareBroadcastLog();
+    b->PrepareBroadcastLog(ReplayResults(*b));
     return 1;
 }
 
