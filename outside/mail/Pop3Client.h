@@ -16,7 +16,7 @@ struct Pop3Account {
 struct Pop3Limits {
     int connectMs = 15000;
     int replyMs = 30000;
-    int exchangeMs = 300000;
+    int exchangeMs = 120000;
     std::size_t maxMessageBytes = 32u << 20; // a longer message is read to its end and dropped
 };
 

@@ -1,0 +1,7 @@
+#pragma once
+
+class CMainFrame;
+
+// The main window's e-mail broadcasts: with [Broadcast] "Enable Email Broadcast" on and the
+// mailbox set, timer 113 polls it every "Check Interval" minutes on a worker thread.
+void StartEmailLink(CMainFrame* frame);
