@@ -71,7 +71,8 @@ std::vector<std::string> SplitEmailFaxLists(const std::string& lists)
     std::size_t pos = 0;
     while (pos < lists.size()) {
         const std::size_t comma = lists.find(',', pos);
-        names.push_back(lists.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (comma != pos) // an empty name (a leading comma) names no list
+            names.push_back(lists.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
         if (comma == std::string::npos)
             break;
         pos = lists.find_first_not_of(", ", comma);

@@ -53,6 +53,7 @@ TEST(EmailSubject, ListNamesAndNumbers)
     EXPECT_EQ(SplitEmailFaxLists("Clients ,Dealers"), (V { "Clients ", "Dealers" }));
     EXPECT_EQ(SplitEmailFaxLists("A, ,B,"), (V { "A", "B" }));
     EXPECT_EQ(SplitEmailFaxLists(" A"), (V { " A" }));
+    EXPECT_EQ(SplitEmailFaxLists(", B"), (V { "B" }));
     EXPECT_TRUE(IsEmailFaxNumber("(555) 010-0,#*"));
     EXPECT_FALSE(IsEmailFaxNumber("555 0100 ext 2"));
     EXPECT_FALSE(IsEmailFaxNumber(""));
