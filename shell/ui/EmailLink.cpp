@@ -18,6 +18,9 @@ void StartEmailLink(CMainFrame* frame)
         MessageBox::Show(frame, QStringLiteral("At least one e-mail parameter is missing from config file!"));
         return;
     }
+    // Set up once; later calls (the Fax Configuration sheet's OK) restart it at the new interval.
+    if (frame->RestartEmailTimer())
+        return;
     const std::string folder = g_szDataFolder + "/EMAIL";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
