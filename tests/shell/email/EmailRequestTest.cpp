@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "broadcast/ProtectedSettings.h"
 #include "outside/imaging/TiffFormat.h"
 #include "shell/SettingsStore.h"
 #include "shell/email/EmailIntake.h"
@@ -189,6 +193,51 @@ TEST_F(EmailRequestTest, WrongPasswordAndDeadServerAreLoggedAndTheNextPollWorks)
     settings.account = { "fax", "mailbox-pw", good };
     EXPECT_TRUE(PollOnce());
     EXPECT_NE(g_pCurrentBroadcast.load(), nullptr);
+    ASSERT_TRUE(RunToEnd());
+}
+
+TEST_F(EmailRequestTest, TheIntakePollsOnItsWorkerWithTheSealedAccount)
+{
+    ASSERT_TRUE(WriteIniString("Broadcast", "Username", "fax"));
+    ASSERT_TRUE(WriteProtectedIniString("Broadcast", "Password", "mailbox-pw"));
+    ASSERT_TRUE(WriteIniString("Broadcast", "Mailserver", server->Address()));
+    settings.account = ConfiguredPop3Account();
+    EXPECT_EQ(settings.account.password, "mailbox-pw");
+    server->Deliver("From: op@example.com\r\nSubject: [f=555-0100]\r\n\r\nFrom the worker.\r\n");
+    OpenPorts(1);
+    EmailIntake intake(nullptr);
+    bool finished = false;
+    ASSERT_TRUE(intake.Poll(settings, [&] { finished = true; }));
+    EXPECT_FALSE(intake.Poll(settings, nullptr)) << "one poll at a time";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(finished);
+    ASSERT_NE(g_pCurrentBroadcast.load(), nullptr);
+    ASSERT_TRUE(RunToEnd());
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) {
+            EXPECT_EQ(ReadAll(e.path()).find("mailbox-pw"), std::string::npos) << e.path();
+        }
+    }
+}
+
+TEST_F(EmailRequestTest, HtmlAttachmentIsPrintedIntoPages)
+{
+    server->Deliver("From: op@example.com\r\nSubject: [f=555-0100]\r\n"
+                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+                    "--b\r\nContent-Type: text/html; name=\"offer.html\"\r\n\r\n"
+                    "<html><body><h1>Spring offer</h1><p>Prices go down.</p></body></html>\r\n--b--\r\n");
+    OpenPorts(1);
+    ASSERT_TRUE(PollOnce()) << testing::PrintToString(LogLines());
+    CBroadcast* b = g_pCurrentBroadcast.load();
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->m_nDocPages, 1);
+    // The printed attachment and its print job are gone; the broadcast has its own pages.
+    EXPECT_TRUE(fs::is_empty(settings.emailFolder + "/spool"));
+    EXPECT_FALSE(fs::exists(settings.emailFolder + "/EMAIL0.htm"));
     ASSERT_TRUE(RunToEnd());
 }
 
