@@ -147,7 +147,7 @@ EmailPartKind EmailPartKindOf(const std::string& mimeType, const std::string& fi
     if (PrefixNoCase(mimeType, "application/msword"))
         return ext == "rtf" ? EmailPartKind::Rtf : EmailPartKind::Word;
     if (PrefixNoCase(mimeType, "application/octet-stream"))
-        return ext == "xls"             ? EmailPartKind::Excel
+        return ext == "xls"                ? EmailPartKind::Excel
             : ext == "pps" || ext == "ppt" ? EmailPartKind::PowerPoint
                                            : EmailPartKind::None;
     if (PrefixNoCase(mimeType, "application/vnd.ms-excel"))

@@ -7,7 +7,17 @@
 #include "outside/mail/MimeMessage.h"
 
 // What becomes of one leaf part, by its content type (and, for some, its file name's extension).
-enum class EmailPartKind { None = 0, Tiff = 1, Text = 2, Word = 3, Rtf = 4, Excel = 5, Html = 6, Pdf = 7, PowerPoint = 8 };
+enum class EmailPartKind {
+    None = 0,
+    Tiff = 1,
+    Text = 2,
+    Word = 3,
+    Rtf = 4,
+    Excel = 5,
+    Html = 6,
+    Pdf = 7,
+    PowerPoint = 8
+};
 EmailPartKind EmailPartKindOf(const std::string& mimeType, const std::string& fileName);
 
 struct EmailDocumentSettings {

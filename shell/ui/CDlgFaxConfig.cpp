@@ -240,7 +240,8 @@ CDlgFaxDialingPage::CDlgFaxDialingPage(QWidget* parent)
     , m_ui(std::make_unique<Ui::CDlgFaxDialingPage>())
 {
     m_ui->setupUi(this);
-    const auto text = [](const char* key, const char* def) { return QString::fromStdString(ReadIniString("Fax", key, def)); };
+    const auto text
+        = [](const char* key, const char* def) { return QString::fromStdString(ReadIniString("Fax", key, def)); };
     m_ui->accessEdit->setText(text("Dialing_acces_nums", ""));
     m_ui->cardEdit->setText(QString::fromStdString(ReadProtectedIniString("Fax", "Dialing_card_number", 50)));
     m_ui->pinEdit->setText(QString::fromStdString(ReadProtectedIniString("Fax", "Dialing_pin_number", 50)));
@@ -354,7 +355,8 @@ CDlgLongDistance::CDlgLongDistance(QWidget* parent)
     }
     m_ui->areaCodeCombo->setCurrentIndex(-1);
     m_ui->areaCodeCombo->clearEditText();
-    m_ui->numberLengthEdit->setText(QString::fromStdString(ReadIniString("Long Distance Numbers", "Number Length", "10")));
+    m_ui->numberLengthEdit->setText(
+        QString::fromStdString(ReadIniString("Long Distance Numbers", "Number Length", "10")));
     m_ui->dialOneCheckBox->setChecked(ReadIniInt("Long Distance Numbers", "Dial 1", 1) != 0);
     connect(m_ui->addButton, &QPushButton::clicked, this, &CDlgLongDistance::AddAreaCode);
     connect(m_ui->removeButton, &QPushButton::clicked, this, &CDlgLongDistance::RemoveAreaCode);

@@ -13,7 +13,7 @@ namespace Ui {
 class CDlgFaxGeneralPage;
 class CDlgFaxDialingPage;
 class CDlgLongDistance;
-}
+} // namespace Ui
 
 // One page of the sheet: its leave test (false keeps the sheet on it) and its save at OK.
 class CFaxConfigPage : public QWidget {

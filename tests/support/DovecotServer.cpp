@@ -11,8 +11,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,25 +80,25 @@ bool DovecotServer::Start()
     const std::string loginUser = root ? "dovenull" : self->pw_name;
     fs::create_directories(m_dir + "/run");
     fs::create_directories(m_dir + "/state");
-    std::ofstream(m_dir + "/dovecot.conf") << "base_dir = " << m_dir << "/run\n"
-                                           << "state_dir = " << m_dir << "/state\n"
-                                           << "log_path = " << m_dir << "/dovecot.log\n"
-                                           << "protocols = pop3\nlisten = 127.0.0.1\nssl = no\n"
-                                           << "disable_plaintext_auth = no\nauth_mechanisms = plain\n"
-                                           << "default_internal_user = " << internalUser << "\n"
-                                           << "default_login_user = " << loginUser << "\n"
-                                           << "first_valid_uid = 1\n"
-                                           << "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n"
-                                           << "    port = " << m_port << "\n  }\n  chroot =\n}\n"
-                                           << "service anvil {\n  chroot =\n}\n"
-                                           << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " << m_dir
-                                           << "/passwd\n}\n"
-                                           << "userdb {\n  driver = static\n  args = uid=" << m_mailUid
-                                           << " gid=" << m_mailGid << " home=" << m_dir << "/home/%u\n}\n"
-                                           << "mail_location = maildir:" << m_dir << "/home/%u/Maildir\n";
+    std::ofstream(m_dir + "/dovecot.conf")
+        << "base_dir = " << m_dir << "/run\n"
+        << "state_dir = " << m_dir << "/state\n"
+        << "log_path = " << m_dir << "/dovecot.log\n"
+        << "protocols = pop3\nlisten = 127.0.0.1\nssl = no\n"
+        << "disable_plaintext_auth = no\nauth_mechanisms = plain\n"
+        << "default_internal_user = " << internalUser << "\n"
+        << "default_login_user = " << loginUser << "\n"
+        << "first_valid_uid = 1\n"
+        << "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n"
+        << "    port = " << m_port << "\n  }\n  chroot =\n}\n"
+        << "service anvil {\n  chroot =\n}\n"
+        << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " << m_dir << "/passwd\n}\n"
+        << "userdb {\n  driver = static\n  args = uid=" << m_mailUid << " gid=" << m_mailGid << " home=" << m_dir
+        << "/home/%u\n}\n"
+        << "mail_location = maildir:" << m_dir << "/home/%u/Maildir\n";
     if (root)
-        fs::permissions(m_dir + "/passwd", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-                | fs::perms::others_read);
+        fs::permissions(m_dir + "/passwd",
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     const std::string conf = m_dir + "/dovecot.conf";
     const pid_t pid = ::fork();
     if (pid == 0) {

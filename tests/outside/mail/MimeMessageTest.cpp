@@ -51,11 +51,14 @@ TEST(MimeMessage, HostileStructureNeverCrashes)
             + "\r\n\r\n";
     nested += "--b999\r\nContent-Type: text/plain\r\n\r\ndeep text\r\n";
     const std::string hugeHeader = "Subject: " + std::string(1 << 20, 'h') + "\r\n\r\nbody\r\n";
-    const std::string garbage64 = std::string() + "Subject: g\r\nContent-Type: image/tiff\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                                  "!!!*&^%$#@ not base64 ~~~\r\n";
+    const std::string garbage64 = std::string()
+        + "Subject: g\r\nContent-Type: image/tiff\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+          "!!!*&^%$#@ not base64 ~~~\r\n";
     const std::string noBoundary = std::string() + "Subject: nb\r\nContent-Type: multipart/mixed\r\n\r\n--\r\ntext\r\n";
-    const std::string emptyBoundary = std::string() + "Subject: eb\r\nContent-Type: multipart/mixed; boundary=\"\"\r\n\r\n--\r\n\r\n";
-    for (const std::string* input : std::initializer_list<const std::string*> { &nested, &hugeHeader, &garbage64, &noBoundary, &emptyBoundary }) {
+    const std::string emptyBoundary
+        = std::string() + "Subject: eb\r\nContent-Type: multipart/mixed; boundary=\"\"\r\n\r\n--\r\n\r\n";
+    for (const std::string* input :
+        std::initializer_list<const std::string*> { &nested, &hugeHeader, &garbage64, &noBoundary, &emptyBoundary }) {
         const MimeMessage m = ParseMimeMessage(*input);
         EXPECT_TRUE(m.parsed);
         for (const MimeLeaf& leaf : m.leaves)

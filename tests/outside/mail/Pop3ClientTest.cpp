@@ -9,8 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/support/DovecotServer.h"
 #include "outside/mail/Pop3Client.h"
+#include "tests/support/DovecotServer.h"
 
 namespace {
 

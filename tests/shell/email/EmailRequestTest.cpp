@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -57,10 +57,7 @@ protected:
         SimLineTest::TearDown();
     }
     // One poll as the timer runs it: the worker half here, then the user-interface half.
-    bool PollOnce()
-    {
-        return FinishEmailPoll(RunEmailPoll(settings, 2));
-    }
+    bool PollOnce() { return FinishEmailPoll(RunEmailPoll(settings, 2)); }
     bool RunToEnd()
     {
         return TickUntil([] { return g_pCurrentBroadcast.load() == nullptr; }, 60);

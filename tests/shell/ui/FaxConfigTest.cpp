@@ -29,8 +29,7 @@ std::string FileText(const std::string& path)
     return s.str();
 }
 
-template <typename T>
-T* Child(QWidget& w, const char* name)
+template <typename T> T* Child(QWidget& w, const char* name)
 {
     T* child = w.findChild<T*>(name);
     EXPECT_NE(child, nullptr) << name;
