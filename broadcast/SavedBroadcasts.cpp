@@ -2,6 +2,7 @@
 // and resume commands.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
@@ -24,6 +25,7 @@
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserNotice.h"
 
 namespace {
 
@@ -106,12 +108,24 @@ std::string LastSavedFolder()
     return ReadIniString("Saved Last Broadcasts", "Save", "");
 }
 
+// A broadcast whose entry could not be written would silently not come back after a restart.
+void ReportNotSaved(const CBroadcast& b, const std::string& reason)
+{
+    const std::string text = "The broadcast " + b.m_strFolder + " could not be saved (" + reason
+        + "): it will not be resumed after a restart.";
+    theApp.ReportPortStatus(-1, text);
+    ShowUserNotice(text, NoticeIcon::Warning);
+}
+
 } // namespace
 
 void CBroadcastApp::SaveBroadcastEntry(CBroadcast* b)
 {
     // config.dat first: a key must never name a folder whose settings are not written yet.
-    WriteBroadcastConfig(*b);
+    if (!WriteBroadcastConfig(*b)) {
+        ReportNotSaved(*b, std::string("config.dat: ") + std::strerror(errno));
+        return;
+    }
     std::lock_guard entries(g_savedEntriesMutex);
     int free = -1;
     bool listed = false;
@@ -123,9 +137,10 @@ void CBroadcastApp::SaveBroadcastEntry(CBroadcast* b)
         }
         listed = listed || value == b->m_strFolder;
     }
-    if (!listed && free >= 0)
-        WriteIniString("Saved Broadcasts", SavedKey(free).c_str(), b->m_strFolder);
-    WriteIniString("Saved Last Broadcasts", "Save", b->m_strFolder);
+    const bool entry = listed || free < 0 || WriteIniString("Saved Broadcasts", SavedKey(free).c_str(), b->m_strFolder);
+    const bool last = WriteIniString("Saved Last Broadcasts", "Save", b->m_strFolder);
+    if (!entry || !last)
+        ReportNotSaved(*b, LastSettingsWriteFailure());
 }
 
 void CBroadcastApp::RemoveBroadcastEntry(CBroadcast* b)
@@ -143,7 +158,11 @@ void CBroadcastApp::RemoveBroadcastEntry(CBroadcast* b)
             ini::DeleteKey(m_szIniFile, "Saved Broadcasts", SavedKey(n - 1));
             break;
         }
-        WriteIniString("Saved Broadcasts", SavedKey(n - 1).c_str(), later);
+        if (!WriteIniString("Saved Broadcasts", SavedKey(n - 1).c_str(), later)) {
+            ReportPortStatus(
+                -1, "The finished broadcast " + b->m_strFolder + " stays listed (" + LastSettingsWriteFailure() + ").");
+            break;
+        }
     }
 }
 

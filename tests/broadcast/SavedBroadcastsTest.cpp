@@ -1,5 +1,6 @@
 #include "tests/broadcast/BroadcastTestEnv.h"
 
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "broadcast/FileIo.h"
 #include "outside/platform/IniFile.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserNotice.h"
 
 namespace {
 
@@ -92,6 +94,38 @@ TEST_F(SavedBroadcastsTest, ConfigKeysInOrderWithTheCoverKeysOnlyUnderTheirCondi
         EXPECT_EQ(back->compression, 2);
         delete b;
     }
+}
+
+// A broadcast whose entry is lost would silently not come back after a restart.
+TEST_F(SavedBroadcastsTest, AnEntryThatCannotBeWrittenIsSaidAndNamesNoHalfSavedFolder)
+{
+    std::vector<std::string> notices;
+    SetUserNoticeHandler([&](const std::string& text, NoticeIcon) { notices.push_back(text); });
+
+    // config.dat cannot be written (its folder is gone): no key may name the folder.
+    CBroadcast* gone = MakeBroadcast(1, clock.now);
+    std::filesystem::remove_all(gone->m_strFolder);
+    theApp.SaveBroadcastEntry(gone);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), "");
+    EXPECT_EQ(ReadIniString("Saved Last Broadcasts", "Save", ""), "");
+
+    // The ini cannot be written.
+    CBroadcast* unlisted = MakeBroadcast(1, clock.now);
+    const std::string ini = theApp.m_szIniFile;
+    theApp.m_szIniFile = folder + "/no-such-folder/Sendwell.ini";
+    theApp.SaveBroadcastEntry(unlisted);
+    theApp.m_szIniFile = ini;
+    SetUserNoticeHandler(nullptr);
+
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0],
+        "The broadcast " + gone->m_strFolder
+            + " could not be saved (config.dat: No such file or directory): it will not be resumed after a restart.");
+    EXPECT_EQ(notices[1],
+        "The broadcast " + unlisted->m_strFolder + " could not be saved (" + folder
+            + "/no-such-folder/Sendwell.ini: No such file or directory): it will not be resumed after a restart.");
+    delete gone;
+    delete unlisted;
 }
 
 TEST_F(SavedBroadcastsTest, FoldersOfTheSameSecondNeverCollide)

@@ -18,10 +18,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <cstdlib>
@@ -47,11 +50,13 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
+#include "shell/ui/HelpTopic.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/BilevelTiff.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
+#include "tests/support/WindowTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -365,7 +370,8 @@ TEST_F(MainFrameTest, DroppingOneFileOpensOrConvertsItTwoAreRefused)
 
     // A dropped file of no known format is reported by the document, which sees the drop.
     const std::string junk = TestTempRoot() + "/docs/junk.bin";
-    std::ofstream(junk, std::ios::binary) << std::string("\x00\x01\x02\xfe\xff\x00\x13\x37 no known format", 26);
+    const char bytes[] = "\x00\x01\x02\xfe\xff\x00\x13\x37 no known format";
+    std::ofstream(junk, std::ios::binary) << std::string(bytes, sizeof bytes - 1);
     MessageBox::TakeShownTexts();
     m_frame->OnDropFiles({ QString::fromStdString(junk) });
     EXPECT_EQ(MessageBox::TakeShownTexts(),
@@ -580,6 +586,185 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
 
     QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().isEmpty(), 3000);
+}
+
+TEST_F(MainFrameTest, TroubleshootingWindowFollowsTheNewestLineUntilScrolledUpAndShowsLongLinesWhole)
+{
+    CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
+    auto* list = log->findChild<QListWidget*>("linesListWidget");
+    QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
+    for (int i = 0; i < 60; ++i)
+        theApp.ReportPortStatus(-1, ("early line " + std::to_string(i)).c_str());
+    log->show();
+    auto arrived = [list](const char* text) {
+        return QTest::qWaitFor([&] { return !list->findItems(text, Qt::MatchContains).isEmpty(); }, 3000);
+    };
+    ASSERT_TRUE(arrived("early line 59"));
+    // Lines a hidden window took are there to see when it opens: the newest at the bottom.
+    auto newestInSight = [list] {
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        return last.top() >= 0 && last.bottom() < list->viewport()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+
+    const std::string longText = "a long line " + std::string(300, 'x') + " END";
+    theApp.ReportPortStatus(-1, longText.c_str());
+    ASSERT_TRUE(arrived(" END"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000)) << "the window follows the newest line";
+    QListWidgetItem* longLine = list->findItems(" END", Qt::MatchContains).first();
+    EXPECT_GE(list->visualItemRect(longLine).width(), QFontMetrics(list->font()).horizontalAdvance(longLine->text()))
+        << "the long line is laid out whole";
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "and can be scrolled to sideways";
+
+    // Scrolled up to read: new lines leave the place alone.
+    list->verticalScrollBar()->setValue(0);
+    theApp.ReportPortStatus(-1, "later line");
+    ASSERT_TRUE(arrived("later line"));
+    QTest::qWait(50);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(newestInSight());
+    // Back at the bottom, it follows again.
+    list->scrollToBottom();
+    theApp.ReportPortStatus(-1, "last line");
+    ASSERT_TRUE(arrived("last line"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+    log->reject();
+}
+
+TEST_F(MainFrameTest, TitleFollowsTheDocumentWindowsPageAndScale)
+{
+    const std::string path = TestTempRoot() + "/docs/three.tif";
+    fs::create_directories(fs::path(path).parent_path());
+    BilevelTiffLayout layout;
+    layout.pages = 3;
+    layout.height = 200;
+    ASSERT_TRUE(WriteBilevelTiff(path, layout));
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(path), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    QMdiSubWindow* child = m_frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    const QString before = child->windowTitle();
+    EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + before);
+    for (int id : { cmd::NextPage, cmd::ZoomOut }) {
+        SCOPED_TRACE(id);
+        const QString shown = child->windowTitle();
+        m_frame->RunCommand(id);
+        EXPECT_NE(child->windowTitle(), shown) << "the document window's title changed";
+        EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + child->windowTitle());
+    }
+    EXPECT_TRUE(child->windowTitle().contains("2 of 3")) << child->windowTitle().toStdString();
+}
+
+// The screenshot shows a picture on every tool bar button: each button's part of it holds
+// more than the bar's own background, and the picture is the command's icon, not a text.
+TEST_F(MainFrameTest, ScreenshotShowsAnIconOnEveryToolBarButton)
+{
+    const CAnnoToolBars& anno = m_frame->AnnotationToolBars();
+    const int kObjectKindOfBar[] = { 1, 4, 5, 2, 6, 3 };
+    ASSERT_EQ(anno.Count(), 6);
+    int checked = 0;
+    for (int i = 0; i < anno.Count(); ++i) {
+        SCOPED_TRACE(i);
+        m_frame->ShowAnnotationToolBar(kObjectKindOfBar[i]);
+        ASSERT_EQ(anno.Current(), i);
+        QApplication::processEvents();
+        const QImage shot = m_frame->grab().toImage();
+        if (i == 2) { // the longest bar, kept for a look
+            ASSERT_TRUE(
+                shot.save(QStringLiteral(SENDWELL_TEST_OUTPUT_DIR) + QStringLiteral("/sendwell-tool-bars.png")));
+        }
+        for (QToolBar* bar : { m_frame->MainToolBar(), anno.Bar(i) }) {
+            ASSERT_TRUE(bar->isVisible());
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                ASSERT_NE(button, nullptr);
+                const std::string name = action->text().toStdString();
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+                const QImage icon = action->icon().pixmap(bar->iconSize()).toImage();
+                ASSERT_FALSE(icon.isNull()) << name << " has no icon";
+                int opaque = 0;
+                for (int y = 0; y < icon.height(); ++y)
+                    for (int x = 0; x < icon.width(); ++x)
+                        opaque += qAlpha(icon.pixel(x, y)) > 128;
+                EXPECT_GT(opaque, 12) << name << "'s icon is all but empty";
+                const QRect place(button->mapTo(m_frame, QPoint(0, 0)), button->size());
+                const QImage part = shot.copy(place);
+                const QRgb background = part.pixel(0, 0);
+                int drawn = 0;
+                for (int y = 0; y < part.height(); ++y)
+                    for (int x = 0; x < part.width(); ++x)
+                        drawn += part.pixel(x, y) != background;
+                EXPECT_GT(drawn, 20) << name << "'s button shows no picture";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The commands an operator reaches: every entry of the menus (and their submenus) and every
+// tool bar button, as the program has them now, so that new commands are walked too.
+QList<QAction*> OperatorCommands(CMainFrame* frame)
+{
+    QList<QAction*> commands;
+    std::function<void(QMenu*)> addMenu = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                addMenu(action->menu());
+            else if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            addMenu(top->menu());
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+    return commands;
+}
+
+// Every window the commands open shows its texts without a stray mnemonic marker ("&Date:"
+// on a label that has nothing to jump to). Each modal window is checked, then cancelled.
+TEST_F(MainFrameTest, NoWindowAnyCommandOpensShowsAStrayAmpersand)
+{
+    SetHelpOpener([](const QUrl&) { return true; }); // help and web pages open nowhere
+    // A picture of the test's own in place of the sample, so that nothing can change the sample.
+    m_frame->MdiArea()->closeAllSubWindows();
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(MakePicture("walk.png")), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    ASSERT_EQ(DocumentCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return theApp.m_nOpenPorts == 4; }, 10000)) << "the port commands need open ports";
+
+    // Commands that would write files or change the page; Exit ends the program.
+    const QSet<int> neverRun { cmd::Exit, cmd::FileSave, cmd::Rotate90, cmd::FlipHorizontal, cmd::FlipVertical,
+        cmd::Invert, cmd::AnnoSave, cmd::AnnoBurnIn };
+    QStringList strays, seen;
+    int ran = 0;
+    for (QAction* action : OperatorCommands(m_frame)) {
+        const int id = action->data().toInt();
+        if (neverRun.contains(id) || (id >= cmd::RecentFile1 && id <= cmd::RecentFile4))
+            continue;
+        m_frame->UpdateCommandStates();
+        if (!action->isEnabled())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool wasChecked = action->isChecked();
+        CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        if (action->isCheckable() && action->isChecked() != wasChecked) // put back as it was
+            CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        ++ran;
+        MessageBox::TakeShownTexts();
+        FileDialog::TakeRequests();
+    }
+    strays.removeDuplicates();
+    EXPECT_TRUE(strays.isEmpty()) << strays.join("\n").toStdString();
+    EXPECT_GT(ran, 20);
+    for (const char* title : { "About", "Getting Started", "Troubleshooting", "Quillon Sendwell" })
+        EXPECT_TRUE(seen.contains(QLatin1String(title))) << title << " was not among " << seen.join(", ").toStdString();
 }
 
 TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
