@@ -238,6 +238,30 @@ TEST_F(EmailRequestTest, HtmlAttachmentIsPrintedIntoPages)
     ASSERT_TRUE(RunToEnd());
 }
 
+TEST_F(EmailRequestTest, CoverPageTagTakesTheDefaultCoverPageFile)
+{
+    OpenPorts(1);
+    server->Deliver("Subject: [f=5550100][cp]\r\n\r\nno cover file set\r\n");
+    ASSERT_TRUE(PollOnce());
+    EXPECT_TRUE(LogHas("Unable to open default cover page file!"));
+    ASSERT_NE(g_pCurrentBroadcast.load(), nullptr);
+    EXPECT_EQ(g_pCurrentBroadcast.load()->m_nCoverPages, 0);
+    ASSERT_TRUE(RunToEnd());
+
+    const std::string cover = folder + "/cover.TIF";
+    ASSERT_TRUE(imaging::TiffAppendPage(cover, FaxPage(40), imaging::TiffCompression::Group4));
+    ASSERT_TRUE(WriteIniString("Fax", "Cover Page file", cover));
+    server->Deliver("Subject: [f=5550100][cp]\r\n\r\nwith cover\r\n");
+    ASSERT_TRUE(PollOnce());
+    CBroadcast* b = g_pCurrentBroadcast.load();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_nCoverPages, 1);
+    EXPECT_EQ(b->m_bCoverTemplate, 0);
+    EXPECT_EQ(b->m_FaxParam.totalPages, 2);
+    EXPECT_EQ(ReadAll(b->m_szCoverTif), ReadAll(cover));
+    ASSERT_TRUE(RunToEnd());
+}
+
 TEST_F(EmailRequestTest, NothingIsFetchedWhileSlotZeroIsEmpty)
 {
     server->Deliver("Subject: [f=5550100]\r\n\r\nhello\r\n");
