@@ -9,6 +9,8 @@
 
 #include "imaging/DisplayZoom.h"
 #include "imaging/ui/CDlgCustomZoom.h"
+#include "imaging/ui/CDlgDeskew.h"
+#include "imaging/ui/CDlgSaving.h"
 #include "imaging/ui/CDlgImageInfo.h"
 #include "imaging/ui/CDlgZoomSteps.h"
 #include "imaging/ui/CImgDoc.h"
@@ -132,3 +134,54 @@ TEST_F(ImageCommandsTest, InformationAndCustomZoomRunOnTheActiveWindow)
 }
 
 } // namespace
+
+TEST_F(ImageCommandsTest, RotateConvertAndSaveThroughTheMenusAndReopen)
+{
+    const std::string path = fixtures::WriteGroup4Tiff("menus.tif", 2);
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    frame->UpdateCommandStates();
+    // A fine page is not a standard one, so Convert To Standard is offered; Fine is not.
+    EXPECT_TRUE(Enabled(cmd::ConvertStandard));
+    EXPECT_FALSE(Enabled(cmd::ConvertFine));
+    EXPECT_FALSE(Enabled(cmd::Dithering));
+    frame->RunCommand(cmd::Rotate90);
+    EXPECT_EQ(doc->m_hDIB.Width(), 2200);
+    EXPECT_EQ(doc->m_hDIB.Height(), 1728);
+    EXPECT_TRUE(doc->IsModified());
+    frame->RunCommand(cmd::ConvertStandard);
+    EXPECT_EQ(doc->m_hDIB.Width(), 1728);
+    EXPECT_EQ(doc->m_hDIB.BitsPerPixel(), 1);
+    EXPECT_EQ(doc->m_hDIB.YDpi(), 98);
+    const int convertedHeight = doc->m_hDIB.Height();
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(Enabled(cmd::ConvertStandard));
+
+    ModalDriver<CDlgSaving> saving([](CDlgSaving& dialog) {
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("okButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(cmd::FileSave);
+    ASSERT_TRUE(saving.shown);
+    EXPECT_FALSE(doc->IsModified());
+    frame->MdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+
+    CImgDoc* reopened = OpenImageDocument(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->m_nPages, 2);
+    EXPECT_EQ(reopened->m_hDIB.Width(), 1728);
+    EXPECT_EQ(reopened->m_hDIB.Height(), convertedHeight);
+    EXPECT_EQ(reopened->m_hDIB.YDpi(), 98);
+}
+
+TEST_F(ImageCommandsTest, DeskewWithoutTheModuleLeavesThePage)
+{
+    CImgDoc* doc = OpenPage();
+    ASSERT_NE(doc, nullptr);
+    ModalDriver<CDlgDeskew> options([](CDlgDeskew& dialog) { dialog.accept(); });
+    frame->RunCommand(cmd::Deskew);
+    ASSERT_TRUE(options.shown);
+    // The test program has no repair module beside it.
+    EXPECT_TRUE(MessageBox::TakeShownTexts().contains("Cannot access the ZelDocImg.dll."));
+    EXPECT_FALSE(doc->IsModified());
+}
