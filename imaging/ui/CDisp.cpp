@@ -136,8 +136,13 @@ void CDisp::Relayout()
 {
     const QSize size = ScaledSize();
     const bool fit = m_flags & display::kFit;
-    setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Setting a policy lays the bars out again even when it is unchanged, and that resize would
+    // come back here: a page whose bars come and go with the size would recurse without end.
+    const Qt::ScrollBarPolicy policy = fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != policy)
+        setHorizontalScrollBarPolicy(policy);
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
     const QSize area = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, size.width() + kShadow - area.width()));
     horizontalScrollBar()->setPageStep(area.width());

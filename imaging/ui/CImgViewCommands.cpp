@@ -245,7 +245,7 @@ void CImgView::OnCutAt(QPointF imagePoint)
         return;
     }
     if (MessageBox::Show(MainWindowOf(), "Do you really want to cut the paper in this position?",
-            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes) {
         m_bSkipCutLine = true;
         return;

@@ -5,11 +5,17 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
+#include <map>
 #include <gtest/gtest.h>
 
 #include "imaging/DisplayZoom.h"
 #include "imaging/ui/CDlgCustomZoom.h"
 #include "imaging/ui/CDlgDeskew.h"
+#include "imaging/ui/CDlgDither.h"
+#include "imaging/ui/CDlgHalftone.h"
+#include "imaging/ui/CDlgRotate.h"
+#include "imaging/ui/CDlgScale.h"
+#include "outside/imaging/TiffFormat.h"
 #include "imaging/ui/CDlgSaving.h"
 #include "imaging/ui/CDlgImageInfo.h"
 #include "imaging/ui/CDlgZoomSteps.h"
@@ -184,4 +190,101 @@ TEST_F(ImageCommandsTest, DeskewWithoutTheModuleLeavesThePage)
     // The test program has no repair module beside it.
     EXPECT_TRUE(MessageBox::TakeShownTexts().contains("Cannot access the ZelDocImg.dll."));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// Answers the command's dialog: fills its edits and presses OK.
+template <class Dialog> std::unique_ptr<ModalDriver<Dialog>> AnswerWith(std::map<QString, QString> edits)
+{
+    return std::make_unique<ModalDriver<Dialog>>([edits](Dialog& dialog) {
+        for (const auto& [name, text] : edits)
+            dialog.template findChild<QLineEdit*>(name)->setText(text);
+        QTest::mouseClick(dialog.template findChild<QAbstractButton*>("okButton"), Qt::LeftButton);
+    });
+}
+
+TEST_F(ImageCommandsTest, EveryImageCommandChangesThePageShown)
+{
+    struct Case {
+        int id;
+        std::function<std::shared_ptr<void>()> answer; // the dialog's driver, or none
+        int width, height, bits;
+        // A pixel of the result that the command fixes exactly: its position in the source.
+        std::function<bool(const imaging::PageImage& before, const imaging::PageImage& after)> exact;
+    };
+    const auto none = [] { return std::shared_ptr<void>(); };
+    const Case cases[] = {
+        { cmd::Rotate90, none, 32, 64, 8,
+            [](auto& b, auto& a) { return a.PixelColor(31 - 3, 5) == b.PixelColor(5, 3); } },
+        { cmd::Rotate180, none, 64, 32, 8,
+            [](auto& b, auto& a) { return a.PixelColor(63 - 5, 31 - 3) == b.PixelColor(5, 3); } },
+        { cmd::Rotate270, none, 32, 64, 8,
+            [](auto& b, auto& a) { return a.PixelColor(3, 63 - 5) == b.PixelColor(5, 3); } },
+        { cmd::FlipHorizontal, none, 64, 32, 8,
+            [](auto& b, auto& a) { return a.PixelColor(63 - 5, 3) == b.PixelColor(5, 3); } },
+        { cmd::FlipVertical, none, 64, 32, 8,
+            [](auto& b, auto& a) { return a.PixelColor(5, 31 - 3) == b.PixelColor(5, 3); } },
+        { cmd::Invert, none, 64, 32, 8,
+            [](auto& b, auto& a) { return imaging::GreyOf(a.PixelColor(5, 3)) == 255 - imaging::GreyOf(b.PixelColor(5, 3)); } },
+        { cmd::RotateDegree, [] { return std::shared_ptr<void>(AnswerWith<CDlgRotate>({ { "degreeEdit", "90" } })); },
+            32, 64, 8, {} },
+        { cmd::ScaleImage,
+            [] { return std::shared_ptr<void>(AnswerWith<CDlgScale>({ { "widthEdit", "128" }, { "heightEdit", "16" } })); },
+            128, 16, 8, {} },
+        { cmd::Dithering, [] { return std::shared_ptr<void>(AnswerWith<CDlgDither>({})); }, 64, 32, 4, {} },
+        { cmd::Halftoning, [] { return std::shared_ptr<void>(AnswerWith<CDlgHalftone>({})); }, 64, 32, 1, {} },
+    };
+    const std::string path = fixtures::TestPath("grey.bmp");
+    imaging::PageImage grey = fixtures::GreyPage(64, 32);
+    grey.SetDpi(200, 200);
+    ASSERT_TRUE(imaging::SaveBmp(path, grey));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CImgDoc* doc = OpenImageDocument(path);
+        ASSERT_NE(doc, nullptr);
+        frame->UpdateCommandStates();
+        ASSERT_TRUE(Enabled(c.id));
+        const imaging::PageImage before = doc->m_hDIB.Copy();
+        const std::shared_ptr<void> driver = c.answer();
+        frame->RunCommand(c.id);
+        EXPECT_EQ(doc->m_hDIB.Width(), c.width);
+        EXPECT_EQ(doc->m_hDIB.Height(), c.height);
+        EXPECT_EQ(doc->m_hDIB.BitsPerPixel(), c.bits);
+        EXPECT_EQ(doc->m_hDIB.XDpi(), 200);
+        EXPECT_TRUE(doc->IsModified());
+        if (c.exact) {
+            EXPECT_TRUE(c.exact(before, doc->m_hDIB));
+        }
+        // The view shows the new page.
+        EXPECT_EQ(doc->GetImgView()->DisplayedImage(), &doc->m_hDIB);
+        doc->SetModifiedFlag(false);
+        frame->MdiArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ImageCommandsTest, CuttingWritesTwoTemporaryPartsOnce)
+{
+    const std::string path = fixtures::WriteGroup4Tiff("cut.tif", 1);
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    const std::string stem = path.substr(0, path.size() - 4);
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    doc->GetImgView()->OnCutAt(QPointF(10, 1000));
+    ASSERT_EQ(imaging::TiffGetPageCount(stem + "1000~1.tif"), 1);
+    EXPECT_EQ(imaging::TiffLoadPage(stem + "1000~1.tif", 0).Height(), 1000);
+    EXPECT_EQ(imaging::TiffLoadPage(stem + "1000~2.tif", 0).Height(), 1200);
+    const std::vector<CImgDoc*> parts = OpenImageDocuments();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0]->m_bTempFile && parts[1]->m_bTempFile);
+    MessageBox::TakeShownTexts();
+
+    // The same cut again finds the names taken and writes nothing.
+    CImgDoc* again = OpenImageDocument(path);
+    ASSERT_NE(again, nullptr);
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    again->GetImgView()->OnCutAt(QPointF(10, 1000));
+    EXPECT_TRUE(MessageBox::TakeShownTexts().contains(
+        QString("The %1 temporary file could't be created. It's already exists.")
+            .arg(QString::fromStdString(stem + "1000~1.tif"))));
+    EXPECT_FALSE(theApp.m_bCutMode);
 }
