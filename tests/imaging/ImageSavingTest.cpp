@@ -15,6 +15,9 @@
 #include "tests/outside/imaging/TestPages.h"
 #include "outside/platform/SafeFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WithoutRootOverride.h"
+
+#include <sys/stat.h>
 
 namespace {
 using imaging::PageImage;
@@ -239,6 +242,27 @@ TEST(ImageSaving, AFailedWriteLeavesTheOldFileAsItWas)
         EXPECT_FALSE(outcome.message.empty());
         EXPECT_EQ(Bytes(path), "old contents");
     }
+}
+
+TEST(ImageSaving, AReadOnlyFolderKeepsTheOldFile)
+{
+    const std::string folder = TempPath("readonly");
+    std::filesystem::create_directories(folder);
+    const PageImage page = FaxPage(196, 20);
+    for (int type : { 2, 5, 9, 10 }) {
+        SCOPED_TRACE(type);
+        const std::string path = folder + "/kept" + imagesave::GetFormatExtension(type);
+        ASSERT_TRUE(files::ReplaceFileContents(path, "old contents"));
+        ::chmod(folder.c_str(), 0555);
+        const int saved = InChild([&] {
+            DropFileModeOverride();
+            return SaveAs(path, type, page).saved ? 1 : 0;
+        });
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(Bytes(path), "old contents");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
 }
 
 TEST(ImageSaving, NamesAndCodes)
