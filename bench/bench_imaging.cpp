@@ -6,9 +6,9 @@
 #include "outside/imaging/Cleanup.h"
 #include "outside/imaging/Dither.h"
 #include "outside/imaging/FaxPage.h"
-#include "outside/imaging/TextPages.h"
 #include "outside/imaging/Geometry.h"
 #include "outside/imaging/Scale.h"
+#include "outside/imaging/TextPages.h"
 #include "outside/imaging/TiffFormat.h"
 #include "outside/imaging/Tone.h"
 
@@ -234,13 +234,20 @@ void RunMagick(benchmark::State& state, const std::function<void(Magick::Image&)
     }
 }
 
-#define COMMAND_BENCHMARK(name, ours, magick)                                                                   \
-    void name##Ours(benchmark::State& state) { RunOurs(state, ours); }                                         \
-    BENCHMARK(name##Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);                                      \
-    void name##GraphicsMagick(benchmark::State& state) { RunMagick(state, magick); }                          \
+#define COMMAND_BENCHMARK(name, ours, magick)                                                                          \
+    void name##Ours(benchmark::State& state)                                                                           \
+    {                                                                                                                  \
+        RunOurs(state, ours);                                                                                          \
+    }                                                                                                                  \
+    BENCHMARK(name##Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);                                              \
+    void name##GraphicsMagick(benchmark::State& state)                                                                 \
+    {                                                                                                                  \
+        RunMagick(state, magick);                                                                                      \
+    }                                                                                                                  \
     BENCHMARK(name##GraphicsMagick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
-COMMAND_BENCHMARK(Rotate90, [](const PageImage& p) { return Rotate90(p); }, [](Magick::Image& i) { i.rotate(90); });
+COMMAND_BENCHMARK(
+    Rotate90, [](const PageImage& p) { return Rotate90(p); }, [](Magick::Image& i) { i.rotate(90); });
 COMMAND_BENCHMARK(
     FlipHorizontal, [](const PageImage& p) { return FlipHorizontal(p); }, [](Magick::Image& i) { i.flop(); });
 COMMAND_BENCHMARK(
@@ -291,7 +298,8 @@ BENCHMARK(ConvertToStandardOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Saving page 10 of a 20-page Group 4 fax file: the other 19 pages are copied as they are.
 void ReplacePageOfTwentyPageFile(benchmark::State& state)
 {
-    const std::string path = std::filesystem::temp_directory_path() / ("bench-twenty-" + std::to_string(getpid()) + ".tif");
+    const std::string path
+        = std::filesystem::temp_directory_path() / ("bench-twenty-" + std::to_string(getpid()) + ".tif");
     const PageImage page = FaxPage();
     for (int i = 0; i < 20; ++i)
         TiffAppendPage(path, page, TiffCompression::Group4);

@@ -39,7 +39,8 @@ Checked CheckScaleSize(const std::string& text, bool horizontal)
 {
     if (text.empty())
         return { false, 0,
-            horizontal ? "The horizontal resolution edit box is empty." : "The vertical resolution edit box is empty." };
+            horizontal ? "The horizontal resolution edit box is empty."
+                       : "The vertical resolution edit box is empty." };
     const char* notPositive = horizontal ? "The horizontal resolution edit box must be contain positive integer value."
                                          : "The vertical resolution edit box must be contain positive integer value.";
     int value = 0;

@@ -116,7 +116,8 @@ SaveOutcome SaveTiff(const std::string& target, const SaveSource& source, const 
         ok = WriteWholeTiff(staging, source, tiff);
     } else {
         const auto bytes = imaging::TiffEncodeToMemory(*source.page, tiff.compression, tiff.fillOrder);
-        ok = !bytes.empty() && staging.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        ok = !bytes.empty()
+            && staging.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     if (!ok || !imaging::ReplaceWithTemporary(staging, target))
         return LayerFailure();

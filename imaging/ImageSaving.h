@@ -74,8 +74,8 @@ struct SaveOutcome {
 };
 
 // Writes the page (or for TIFF, the choice of pages) to target in the save type.
-SaveOutcome SavePage(const std::string& target, int saveType, const SaveSource& source, const TiffChoice& tiff,
-    int jpegQuality);
+SaveOutcome SavePage(
+    const std::string& target, int saveType, const SaveSource& source, const TiffChoice& tiff, int jpegQuality);
 
 // Appends the page shown, or every page of the document, to the TIFF file destination; with
 // all pages each other page keeps its own compression. False when any page failed.

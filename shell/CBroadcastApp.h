@@ -58,7 +58,7 @@ public:
     // given; returns 1 on OK with the name (its extension added), the chosen type and, for
     // JPEG, the loss ratio as the quality (defined in imaging/ui/).
     int PromptSaveImageName(std::string& fileName, const char* title, const std::vector<int>& saveTypes, bool append,
-                            int& jpegQuality, int& saveType);
+        int& jpegQuality, int& saveType);
 
     // Port table: slot 0-617, null = free.
     TCCommPure* m_pPorts[kPortTableSize] = {};

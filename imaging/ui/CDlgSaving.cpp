@@ -42,9 +42,9 @@ CDlgSaving::~CDlgSaving() = default;
 
 void CDlgSaving::accept()
 {
-    const QRadioButton* buttons[] = { m_ui->noCompressionRadio, m_ui->packBitsRadio, m_ui->lzwRadio,
-        m_ui->lzwDifferentialRadio, m_ui->g3NoEolRadio, m_ui->g3EolRadio, m_ui->g32dRadio, m_ui->g4Radio,
-        m_ui->jpegRadio };
+    const QRadioButton* buttons[]
+        = { m_ui->noCompressionRadio, m_ui->packBitsRadio, m_ui->lzwRadio, m_ui->lzwDifferentialRadio,
+              m_ui->g3NoEolRadio, m_ui->g3EolRadio, m_ui->g32dRadio, m_ui->g4Radio, m_ui->jpegRadio };
     for (int i = 0; i < 9; ++i)
         if (buttons[i]->isChecked())
             m_compression = imaging::TiffCompression(201 + i);

@@ -60,8 +60,7 @@ bool CImgDoc::SaveImage(const char* path, int saveType, bool currentPageOnly, bo
         tiff.currentPageOnly = dialog.m_bCurrentPageOnly;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const imagesave::SaveOutcome outcome
-        = imagesave::SavePage(target, type, SourceOf(*this), tiff, m_nJpegQuality);
+    const imagesave::SaveOutcome outcome = imagesave::SavePage(target, type, SourceOf(*this), tiff, m_nJpegQuality);
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.saved) {
         MessageBox::Show(MainWindowOf(), QString::fromStdString(outcome.message), QMessageBox::Warning);

@@ -42,7 +42,8 @@ bool g_deskewFillBackground = true;
 // The repair module sits beside the program and is loaded only for the command.
 QString DocImageModulePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/lib") + QLatin1String(imaging::kDocImagePluginName);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/lib")
+        + QLatin1String(imaging::kDocImagePluginName);
 }
 
 template <class Function> Function ResolveDocImage(QLibrary& module, const char* symbol)
@@ -215,8 +216,8 @@ void CImgView::OnClean(bool slow)
 {
     if (PageBits() != 8 && !(slow && PageBits() == 1))
         return;
-    const int percent = ReadIniInt("Methods_Settings", slow ? pageedits::kCleanSlowKey : pageedits::kCleanFastKey,
-        pageedits::kCleanDefault);
+    const int percent = ReadIniInt(
+        "Methods_Settings", slow ? pageedits::kCleanSlowKey : pageedits::kCleanFastKey, pageedits::kCleanDefault);
     QLibrary module;
     auto clean = ResolveDocImage<imaging::CleanImageFunction>(module, imaging::kCleanSymbol);
     if (!clean)
@@ -244,8 +245,8 @@ void CImgView::OnCutAt(QPointF imagePoint)
         MessageBox::Show(MainWindowOf(), "Please click on the picture.");
         return;
     }
-    if (MessageBox::Show(MainWindowOf(), "Do you really want to cut the paper in this position?",
-            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (MessageBox::Show(MainWindowOf(), "Do you really want to cut the paper in this position?", QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes) {
         m_bSkipCutLine = true;
         return;

@@ -70,8 +70,9 @@ void CSaveImageDialog::accept()
     const QString name = QString::fromStdString(
         imagesave::WithSaveExtension(files.front().toStdString(), m_bAppend ? imagesave::kSaveTiff : type));
     if (QFileInfo::exists(name)) {
-        const QString question = m_bAppend ? QStringLiteral("%1 file already exists.\nDo you want to append the image to it?")
-                                           : QStringLiteral("%1 file already exists.\nDo you want to replace it?");
+        const QString question = m_bAppend
+            ? QStringLiteral("%1 file already exists.\nDo you want to append the image to it?")
+            : QStringLiteral("%1 file already exists.\nDo you want to replace it?");
         if (MessageBox::Show(this, question.arg(name), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;

@@ -2,15 +2,16 @@
 #include <QMdiArea>
 
 #include "imaging/ui/CSaveImageDialog.h"
+#include "imaging/ui/ImageHost.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
-#include "imaging/ui/ImageHost.h"
 
 int CBroadcastApp::PromptSaveImageName(std::string& fileName, const char* title, const std::vector<int>& saveTypes,
     bool append, int& jpegQuality, int& saveType)
 {
     ImageHost* host = GetImageHost();
-    CSaveImageDialog dialog(append, QList<int>(saveTypes.begin(), saveTypes.end()), saveType, host && host->MdiArea() ? host->MdiArea()->window() : nullptr);
+    CSaveImageDialog dialog(append, QList<int>(saveTypes.begin(), saveTypes.end()), saveType,
+        host && host->MdiArea() ? host->MdiArea()->window() : nullptr);
     dialog.setWindowTitle(QString::fromUtf8(title));
     const std::string folder = ReadIniString("StartUp", "WorkDir", "");
     if (!folder.empty())

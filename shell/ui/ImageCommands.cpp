@@ -4,9 +4,9 @@
 #include <QMenuBar>
 #include <functional>
 
+#include "imaging/PageEdits.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
-#include "imaging/PageEdits.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
@@ -89,7 +89,8 @@ void RegisterImageCommands(CMainFrame* frame)
     frame->SetCommandHandler(Dithering, OnView([](CImgView& v) { v.OnDither(); }, deeperThan1));
     frame->SetCommandHandler(ScaleImage, OnView([](CImgView& v) { v.OnScale(); }));
     frame->SetCommandHandler(Halftoning,
-        OnView([](CImgView& v) { v.OnHalftone(); }, [](const CImgView& v) { return v.HasPage() && v.PageBits() != 1; }));
+        OnView(
+            [](CImgView& v) { v.OnHalftone(); }, [](const CImgView& v) { return v.HasPage() && v.PageBits() != 1; }));
     frame->SetCommandHandler(BrightnessContrast, OnView([](CImgView& v) { v.OnBrightnessContrast(); }, deeperThan1));
     const auto convert = [](imaging::FaxForm form) {
         return OnView([form](CImgView& v) { v.OnConvertTo(form); },
@@ -101,9 +102,9 @@ void RegisterImageCommands(CMainFrame* frame)
     frame->SetCommandHandler(ConvertFine, convert(imaging::FaxForm::Fine));
     frame->SetCommandHandler(ConvertColour, convert(imaging::FaxForm::Colour));
     frame->SetCommandHandler(Deskew, OnView([](CImgView& v) { v.OnDeskew(); }));
-    frame->SetCommandHandler(CleanSlow, OnView([](CImgView& v) { v.OnClean(true); }, [](const CImgView& v) {
-        return v.PageBits() == 1 || v.PageBits() == 8;
-    }));
+    frame->SetCommandHandler(CleanSlow,
+        OnView([](CImgView& v) { v.OnClean(true); },
+            [](const CImgView& v) { return v.PageBits() == 1 || v.PageBits() == 8; }));
     frame->SetCommandHandler(
         CleanFast, OnView([](CImgView& v) { v.OnClean(false); }, [](const CImgView& v) { return v.PageBits() == 8; }));
     frame->SetCommandHandler(CleanSettings, OnView([](CImgView& v) { v.OnCleanSettings(); }));

@@ -12,8 +12,8 @@
 #include "outside/imaging/ImageFile.h"
 #include "outside/imaging/PcxFormat.h"
 #include "outside/imaging/TiffFormat.h"
-#include "tests/outside/imaging/TestPages.h"
 #include "outside/platform/SafeFile.h"
+#include "tests/outside/imaging/TestPages.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/WithoutRootOverride.h"
 
@@ -39,8 +39,8 @@ std::string Bytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-imagesave::SaveOutcome SaveAs(const std::string& path, int type, const PageImage& page,
-    imagesave::TiffChoice tiff = {}, int quality = 75)
+imagesave::SaveOutcome SaveAs(
+    const std::string& path, int type, const PageImage& page, imagesave::TiffChoice tiff = {}, int quality = 75)
 {
     imagesave::SaveSource source;
     source.page = &page;
@@ -161,7 +161,8 @@ TEST(ImageSaving, ReplacingAPageKeepsTheOtherPages)
     source.pageCount = 4;
     source.path = path;
     source.sourceIsTiff = true;
-    const auto own = imagesave::SavePage(path, 5, source, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, true }, 75);
+    const auto own
+        = imagesave::SavePage(path, 5, source, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, true }, 75);
     ASSERT_TRUE(own.saved) << own.message;
     EXPECT_EQ(own.pageCount, 4);
     for (int i = 0; i < 4; ++i)
@@ -173,12 +174,16 @@ TEST(ImageSaving, ReplacingAPageKeepsTheOtherPages)
     // Under a new name without "current page only": the whole file with the page replaced.
     const std::string copy = TempPath("replace-copy.tif");
     std::filesystem::remove(copy);
-    ASSERT_TRUE(imagesave::SavePage(copy, 5, source, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, false }, 75).saved);
+    ASSERT_TRUE(
+        imagesave::SavePage(copy, 5, source, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, false }, 75)
+            .saved);
     EXPECT_EQ(imaging::TiffGetPageCount(copy), 4);
     EXPECT_EQ(BandOf(imaging::TiffLoadPage(copy, 2)), 77);
     EXPECT_EQ(BandOf(imaging::TiffLoadPage(copy, 3)), 40);
     // With it: only the page.
-    ASSERT_TRUE(imagesave::SavePage(copy, 5, source, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, true }, 75).saved);
+    ASSERT_TRUE(
+        imagesave::SavePage(copy, 5, source, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, true }, 75)
+            .saved);
     EXPECT_EQ(imaging::TiffGetPageCount(copy), 1);
 }
 
@@ -193,13 +198,15 @@ TEST(ImageSaving, AppendingAllPagesPutsTheShownOneInItsPlace)
     from.pageCount = 3;
     from.path = source;
     from.sourceIsTiff = true;
-    ASSERT_TRUE(imagesave::AppendToTiff(destination, from, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, false }));
+    ASSERT_TRUE(
+        imagesave::AppendToTiff(destination, from, { TiffCompression::Group4, imaging::FillOrder::MsbFirst, false }));
     ASSERT_EQ(imaging::TiffGetPageCount(destination), 8);
     const int bands[] = { 10, 20, 30, 40, 50, 10, 99, 30 };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(BandOf(imaging::TiffLoadPage(destination, i)), bands[i]) << i;
     // Current page only adds one.
-    ASSERT_TRUE(imagesave::AppendToTiff(destination, from, { TiffCompression::None, imaging::FillOrder::MsbFirst, true }));
+    ASSERT_TRUE(
+        imagesave::AppendToTiff(destination, from, { TiffCompression::None, imaging::FillOrder::MsbFirst, true }));
     EXPECT_EQ(imaging::TiffGetPageCount(destination), 9);
     EXPECT_EQ(imagesave::GetTiffPageCompression(destination, 8), TiffCompression::None);
     EXPECT_EQ(imagesave::GetTiffPageCompression(destination, 0), TiffCompression::Group4);
@@ -275,10 +282,10 @@ TEST(ImageSaving, NamesAndCodes)
     EXPECT_EQ(imagesave::WithSaveExtension("/tmp/pages", 5), "/tmp/pages.tif");
     EXPECT_EQ(imagesave::WithSaveExtension("/tmp/a.b/pages", 9), "/tmp/a.b/pages.jpg");
     EXPECT_EQ(imagesave::WithSaveExtension("/tmp/pages.png", 5), "/tmp/pages.png");
-    const std::pair<int, TiffCompression> tags[] = { { 1, TiffCompression::None }, { 2, TiffCompression::CcittRle },
-        { 3, TiffCompression::Group3TwoD }, { 4, TiffCompression::Group4 }, { 5, TiffCompression::Lzw },
-        { 6, TiffCompression::Jpeg }, { 7, TiffCompression::Jpeg }, { 32773, TiffCompression::PackBits },
-        { 99, TiffCompression::None } };
+    const std::pair<int, TiffCompression> tags[]
+        = { { 1, TiffCompression::None }, { 2, TiffCompression::CcittRle }, { 3, TiffCompression::Group3TwoD },
+              { 4, TiffCompression::Group4 }, { 5, TiffCompression::Lzw }, { 6, TiffCompression::Jpeg },
+              { 7, TiffCompression::Jpeg }, { 32773, TiffCompression::PackBits }, { 99, TiffCompression::None } };
     for (const auto& [tag, compression] : tags)
         EXPECT_EQ(imagesave::CompressionOfTag(tag), compression) << tag;
     EXPECT_EQ(imagesave::GetTiffPageCompression("/nonexistent.tif", 0), TiffCompression::None);
@@ -330,8 +337,10 @@ TEST(DialogChecks, TextsOfTheToolDialogs)
         { dialogchecks::CheckIntensity, "129", false, 0,
             "The intensity edit box must be contain valid integer value between -128 and 128." },
         { dialogchecks::CheckIntensity, "-128", true, -128, "" },
-        { dialogchecks::CheckIntensity, "--1", false, 0, "The intensity edit box must be contain valid integer value." },
-        { dialogchecks::CheckCleanPercent, "59", false, 0, "The value of the percent must be integer between 60 and 100." },
+        { dialogchecks::CheckIntensity, "--1", false, 0,
+            "The intensity edit box must be contain valid integer value." },
+        { dialogchecks::CheckCleanPercent, "59", false, 0,
+            "The value of the percent must be integer between 60 and 100." },
         { dialogchecks::CheckCleanPercent, "100", true, 100, "" },
     };
     for (const Case& c : cases) {

@@ -5,24 +5,27 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "imaging/DisplayZoom.h"
+#include "imaging/ImageFileType.h"
 #include "imaging/ui/CDlgCustomZoom.h"
 #include "imaging/ui/CDlgDeskew.h"
 #include "imaging/ui/CDlgDither.h"
 #include "imaging/ui/CDlgHalftone.h"
-#include "imaging/ui/CDlgRotate.h"
-#include "imaging/ui/CDlgScale.h"
-#include "outside/imaging/TiffFormat.h"
-#include "imaging/ui/CDlgSaving.h"
 #include "imaging/ui/CDlgImageInfo.h"
+#include "imaging/ui/CDlgRotate.h"
+#include "imaging/ui/CDlgSaving.h"
+#include "imaging/ui/CDlgScale.h"
 #include "imaging/ui/CDlgZoomSteps.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
+#include "imaging/ui/CSaveImageDialog.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/imaging/BmpFormat.h"
+#include "outside/imaging/ImageFile.h"
+#include "outside/imaging/TiffFormat.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/SettingsStore.h"
@@ -163,9 +166,8 @@ TEST_F(ImageCommandsTest, RotateConvertAndSaveThroughTheMenusAndReopen)
     frame->UpdateCommandStates();
     EXPECT_FALSE(Enabled(cmd::ConvertStandard));
 
-    ModalDriver<CDlgSaving> saving([](CDlgSaving& dialog) {
-        QTest::mouseClick(dialog.findChild<QAbstractButton*>("okButton"), Qt::LeftButton);
-    });
+    ModalDriver<CDlgSaving> saving(
+        [](CDlgSaving& dialog) { QTest::mouseClick(dialog.findChild<QAbstractButton*>("okButton"), Qt::LeftButton); });
     frame->RunCommand(cmd::FileSave);
     ASSERT_TRUE(saving.shown);
     EXPECT_FALSE(doc->IsModified());
@@ -224,11 +226,18 @@ TEST_F(ImageCommandsTest, EveryImageCommandChangesThePageShown)
         { cmd::FlipVertical, none, 64, 32, 8,
             [](auto& b, auto& a) { return a.PixelColor(5, 31 - 3) == b.PixelColor(5, 3); } },
         { cmd::Invert, none, 64, 32, 8,
-            [](auto& b, auto& a) { return imaging::GreyOf(a.PixelColor(5, 3)) == 255 - imaging::GreyOf(b.PixelColor(5, 3)); } },
-        { cmd::RotateDegree, [] { return std::shared_ptr<void>(AnswerWith<CDlgRotate>({ { "degreeEdit", "90" } })); },
+            [](auto& b, auto& a) {
+                return imaging::GreyOf(a.PixelColor(5, 3)) == 255 - imaging::GreyOf(b.PixelColor(5, 3));
+            } },
+        { cmd::RotateDegree,
+            [] {
+                return std::shared_ptr<void>(AnswerWith<CDlgRotate>({ { "degreeEdit", "90" } }));
+            },
             32, 64, 8, {} },
         { cmd::ScaleImage,
-            [] { return std::shared_ptr<void>(AnswerWith<CDlgScale>({ { "widthEdit", "128" }, { "heightEdit", "16" } })); },
+            [] {
+                return std::shared_ptr<void>(AnswerWith<CDlgScale>({ { "widthEdit", "128" }, { "heightEdit", "16" } }));
+            },
             128, 16, 8, {} },
         { cmd::Dithering, [] { return std::shared_ptr<void>(AnswerWith<CDlgDither>({})); }, 64, 32, 4, {} },
         { cmd::Halftoning, [] { return std::shared_ptr<void>(AnswerWith<CDlgHalftone>({})); }, 64, 32, 1, {} },
@@ -283,8 +292,40 @@ TEST_F(ImageCommandsTest, CuttingWritesTwoTemporaryPartsOnce)
     ASSERT_NE(again, nullptr);
     MessageBox::QueueAnswer(QMessageBox::Yes);
     again->GetImgView()->OnCutAt(QPointF(10, 1000));
-    EXPECT_TRUE(MessageBox::TakeShownTexts().contains(
-        QString("The %1 temporary file could't be created. It's already exists.")
-            .arg(QString::fromStdString(stem + "1000~1.tif"))));
+    EXPECT_TRUE(
+        MessageBox::TakeShownTexts().contains(QString("The %1 temporary file could't be created. It's already exists.")
+                                                  .arg(QString::fromStdString(stem + "1000~1.tif"))));
     EXPECT_FALSE(theApp.m_bCutMode);
+}
+
+TEST_F(ImageCommandsTest, SaveAsWritesTheChosenTypeAndAppendRefusesTheOwnFile)
+{
+    const std::string path = fixtures::WriteGroup4Tiff("saveas.tif", 3);
+    CImgDoc* doc = OpenImageDocument(path);
+    ASSERT_NE(doc, nullptr);
+    const std::string png = fixtures::TestPath("saved-as");
+    ModalDriver<CSaveImageDialog> prompt([&](CSaveImageDialog& dialog) {
+        dialog.selectNameFilter("PNG File Format (*.png)");
+        dialog.selectFile(QString::fromStdString(png));
+        dialog.accept();
+    });
+    frame->RunCommand(cmd::FileSaveAs);
+    ASSERT_TRUE(prompt.shown);
+    ASSERT_EQ(doc->m_szPath, png + ".png");
+    EXPECT_EQ(doc->m_nFileType, kFileTypePng);
+    // A single-page type: Next Page is off now, and the TIFF is as it was.
+    EXPECT_EQ(doc->m_nPages, 1);
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(Enabled(cmd::NextPage));
+    EXPECT_EQ(imaging::TiffGetPageCount(path), 3);
+    EXPECT_EQ(imaging::LoadImagePage(png + ".png", 0).Width(), 1728);
+
+    ModalDriver<CSaveImageDialog> append([&](CSaveImageDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(png + ".png"));
+        dialog.accept();
+    });
+    MessageBox::QueueAnswer(QMessageBox::Yes);
+    frame->RunCommand(cmd::AppendToTiff);
+    ASSERT_TRUE(append.shown);
+    EXPECT_TRUE(MessageBox::TakeShownTexts().contains("The source and the destination file must be different."));
 }

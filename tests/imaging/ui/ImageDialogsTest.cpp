@@ -1,29 +1,29 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QRadioButton>
-#include <QSlider>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "imaging/DisplayZoom.h"
 #include "imaging/ui/CDlgCleanSettings.h"
 #include "imaging/ui/CDlgCustomZoom.h"
-#include "imaging/ui/CDlgSaving.h"
-#include "imaging/ui/CSaveImageDialog.h"
-#include "shell/SettingsStore.h"
 #include "imaging/ui/CDlgImageInfo.h"
+#include "imaging/ui/CDlgSaving.h"
 #include "imaging/ui/CDlgZoomSteps.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/CMagnifierWnd.h"
+#include "imaging/ui/CSaveImageDialog.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/imaging/BmpFormat.h"
 #include "shell/CBroadcastApp.h"
+#include "shell/SettingsStore.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/imaging/ui/ImageFixtures.h"
 #include "tests/imaging/ui/ImageTestHost.h"
@@ -365,7 +365,8 @@ TEST_F(ImageDialogsTest, CleanSettingsChecksBothValuesBeforeWriting)
     slow->setText("90");
     fast->setText("59");
     dialog.accept();
-    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "The value of the percent must be integer between 60 and 100." });
+    EXPECT_EQ(
+        MessageBox::TakeShownTexts(), QStringList { "The value of the percent must be integer between 60 and 100." });
     // Nothing was written while the fast value was wrong.
     EXPECT_EQ(ReadIniInt("Methods_Settings", "Clean_Slow", -1), -1);
     QTest::mouseClick(Child<QAbstractButton>(dialog, "restoreButton"), Qt::LeftButton);
