@@ -112,7 +112,7 @@ bool CImgDoc::OnFileSaveAs()
     name = imagesave::WithSaveExtension(name, type);
     // The old file is replaced only once the new one is complete, so nothing is deleted first.
     const bool ownFile = SameFileName(name, m_szPath);
-    const bool saved = ownFile ? SaveImage(nullptr, type, true, false) : SaveImage(name.c_str(), type, false, true);
+    const bool saved = ownFile ? SaveImage(nullptr, 0, true, false) : SaveImage(name.c_str(), type, false, true);
     if (!saved)
         return false;
     const int page = m_nCurPage;
