@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -154,11 +156,25 @@ TEST_F(ImageCommandsTest, RotateConvertAndSaveThroughTheMenusAndReopen)
     EXPECT_TRUE(Enabled(cmd::ConvertStandard));
     EXPECT_FALSE(Enabled(cmd::ConvertFine));
     EXPECT_FALSE(Enabled(cmd::Dithering));
-    frame->RunCommand(cmd::Rotate90);
+    // Through the Image menu's own entries.
+    QMenu* image = frame->menuBar()->findChild<QMenu*>("imageMenu");
+    ASSERT_NE(image, nullptr);
+    const auto entry = [](QMenu* menu, const QString& submenu, const QString& text) -> QAction* {
+        for (QAction* sub : menu->actions())
+            if (sub->menu() && sub->text() == submenu)
+                for (QAction* action : sub->menu()->actions())
+                    if (action->text() == text)
+                        return action;
+        return nullptr;
+    };
+    QAction* rotate = entry(image, "&Rotate", "&90");
+    QAction* convert = entry(image, "Convert &To", "Black&&white Fax (&Standard Resolution)");
+    ASSERT_TRUE(rotate && convert);
+    rotate->trigger();
     EXPECT_EQ(doc->m_hDIB.Width(), 2200);
     EXPECT_EQ(doc->m_hDIB.Height(), 1728);
     EXPECT_TRUE(doc->IsModified());
-    frame->RunCommand(cmd::ConvertStandard);
+    convert->trigger();
     EXPECT_EQ(doc->m_hDIB.Width(), 1728);
     EXPECT_EQ(doc->m_hDIB.BitsPerPixel(), 1);
     EXPECT_EQ(doc->m_hDIB.YDpi(), 98);
@@ -168,7 +184,9 @@ TEST_F(ImageCommandsTest, RotateConvertAndSaveThroughTheMenusAndReopen)
 
     ModalDriver<CDlgSaving> saving(
         [](CDlgSaving& dialog) { QTest::mouseClick(dialog.findChild<QAbstractButton*>("okButton"), Qt::LeftButton); });
-    frame->RunCommand(cmd::FileSave);
+    // File, Save: the entry of the File menu.
+    ASSERT_TRUE(frame->menuBar()->actions().front()->menu()->actions().contains(frame->Action(cmd::FileSave)));
+    frame->Action(cmd::FileSave)->trigger();
     ASSERT_TRUE(saving.shown);
     EXPECT_FALSE(doc->IsModified());
     frame->MdiArea()->closeAllSubWindows();
