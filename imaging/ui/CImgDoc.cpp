@@ -309,7 +309,9 @@ bool CImgDoc::Save(bool saveAs)
 {
     if (g_saveHandler)
         return g_saveHandler(*this, saveAs);
-    if (saveAs || m_szPath.ends_with("UNTITLED") || m_bPasted || !IsKnownFileType(m_nFileType))
+    // A rendered text file can only be saved under another type.
+    if (saveAs || m_szPath.ends_with("UNTITLED") || m_bPasted || !IsKnownFileType(m_nFileType)
+        || m_nFileType == kFileTypeText)
         return OnFileSaveAs();
     return SaveImage(nullptr, 0, true, false);
 }

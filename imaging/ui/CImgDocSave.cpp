@@ -46,9 +46,11 @@ bool CImgDoc::SaveImage(const char* path, int saveType, bool currentPageOnly, bo
 {
     m_bNewImage = false;
     const std::string target = path ? std::string(path) : m_szPath;
+    // A rendered text file has no writer of its own type (its type number is no save type).
+    if (!HasPage() || (saveType == 0 && m_nFileType == kFileTypeText))
+        return false;
     const int type = saveType != 0 ? saveType : m_nFileType;
-    // A rendered text file has no writer of its own type.
-    if (!HasPage() || type < imagesave::kSaveBmp || type > imagesave::kSaveTypeCount)
+    if (type < imagesave::kSaveBmp || type > imagesave::kSaveTypeCount)
         return false;
     imagesave::TiffChoice tiff;
     if (type == imagesave::kSaveTiff) {

@@ -347,3 +347,16 @@ TEST_F(ImageCommandsTest, SaveAsWritesTheChosenTypeAndAppendRefusesTheOwnFile)
     ASSERT_TRUE(append.shown);
     EXPECT_TRUE(MessageBox::TakeShownTexts().contains("The source and the destination file must be different."));
 }
+
+TEST_F(ImageCommandsTest, ARenderedTextFileIsNotSavedAsGammaLink)
+{
+    CImgDoc* doc = OpenPage();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = doc->m_szPath;
+    // The text type's number is also GammaLink's save type: the own type must not pick it.
+    doc->m_nFileType = kFileTypeText;
+    EXPECT_FALSE(doc->SaveImage(nullptr, 0, true, false));
+    EXPECT_EQ(imaging::GetImagePageCount(before), 1);
+    EXPECT_EQ(imaging::LoadImagePage(before, 0).BitsPerPixel(), 1);
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+}
