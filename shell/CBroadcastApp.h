@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "outside/platform/ManualResetEvent.h"
 
@@ -52,6 +53,11 @@ public:
     static constexpr unsigned kFileMustExist = 0x1000;
     int PromptFileName(
         std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open, int* filterIndex);
+    // The image Save As (or in append mode the Append) dialog over the 1-based save types
+    // given; returns 1 on OK with the name (its extension added), the chosen type and, for
+    // JPEG, the loss ratio as the quality (defined in imaging/ui/).
+    int PromptSaveImageName(std::string& fileName, const char* title, const std::vector<int>& saveTypes, bool append,
+        int& jpegQuality, int& saveType);
 
     // Port table: slot 0-617, null = free.
     TCCommPure* m_pPorts[kPortTableSize] = {};

@@ -29,6 +29,7 @@
 #include "shell/InstanceLock.h"
 #include "shell/RecentFileList.h"
 #include "shell/SettingsStore.h"
+#include "shell/ui/ImageCommands.h"
 #include "shell/ui/AppCommands.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
@@ -156,7 +157,8 @@ void CMainFrame::CreateMenus()
 {
     using namespace cmd;
     m_fileMenu = AddMenu(QStringLiteral("&File"),
-        { FileOpen, AcquireImage, SelectScanner, 0, PrintSetup, DateTimeFormat, Preferences, DatabaseFolder });
+        { FileOpen, FileSave, FileSaveAs, AppendToTiff, AcquireImage, SelectScanner, 0, PrintSetup, DateTimeFormat,
+            Preferences, DatabaseFolder });
     m_recentSeparator = m_fileMenu->addSeparator();
     for (int id = RecentFile1; id <= RecentFile4; ++id)
         m_fileMenu->addAction(m_actions.value(id));
@@ -183,6 +185,7 @@ void CMainFrame::CreateMenus()
             ImportRemoveList, ExportRemoveList, 0, AddLogToList });
     AddMenu(QStringLiteral("&Statistics"), { LoadLastLog, LoadLog, MergeLogs, Statistics, PortStatistics });
     AddMenu(QStringLiteral("&View"), { ViewToolBar, ViewStatusBar, AnnotationToolBar });
+    AddImageMenu(this);
     AddMenu(QStringLiteral("&Window"), { WindowCascade, WindowTile, WindowArrange });
     AddMenu(QStringLiteral("&Help"),
         { Help, GettingStarted, QuickstartGuide, 0, OnlineForum, OnlineHelp, OnlineTutorial, 0, About });

@@ -31,6 +31,18 @@ bool HoldsSingleAmpersand(const QString& shown)
     return false;
 }
 
+// An action's text as its derived tool tip shows it: a single "&" dropped, "&&" one "&".
+QString WithoutMnemonics(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i >= text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
 // The texts the widget shows as they stand (no mnemonic processing).
 QStringList LiteralTexts(QWidget* w)
 {
@@ -53,8 +65,12 @@ QStringList LiteralTexts(QWidget* w)
         for (int column = 0; column < view->model()->columnCount(); ++column)
             texts << view->model()->headerData(column, Qt::Horizontal).toString();
     }
-    for (QAction* action : w->actions())
-        texts << action->toolTip() << action->statusTip();
+    for (QAction* action : w->actions()) {
+        // A tool tip Qt made from the text shows a doubled "&" as one, rightly.
+        if (action->toolTip() != WithoutMnemonics(action->text()))
+            texts << action->toolTip();
+        texts << action->statusTip();
+    }
     return texts;
 }
 
