@@ -75,7 +75,7 @@ TEST(ContactRows, DatesAndTimesShowInTheirDisplayFormAndGoBackStored)
     longName[2] = std::string(30, 'x') + "\xc3\xa9\xc3\xa9";
     EXPECT_EQ(FieldText(ContactRecordFromRow(longName, {}).name), std::string(30, 'x'));
     // A negative count reads back as it was written.
-    EXPECT_EQ(ContactRecordFromRow(ContactRowFromRecord(Contact("a", "1", "", -2), {}), {}).faxesSent, -2);
+    EXPECT_EQ(int(ContactRecordFromRow(ContactRowFromRecord(Contact("a", "1", "", -2), {}), {}).faxesSent), -2);
 }
 
 class ContactsModelTest : public testing::Test {
