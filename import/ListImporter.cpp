@@ -356,9 +356,12 @@ void ListImporter::BeginSheet()
     }
 }
 
-bool ListImporter::FindFirstRecord(bool* none)
+bool ListImporter::OpenAtFirstRecord(const std::string& path, bool* none)
 {
     *none = false;
+    std::string why;
+    if (!m_reader.Open(path, &why))
+        return false;
     for (;;) {
         if (!m_reader.Read(m_line))
             return false;
@@ -392,9 +395,8 @@ void ListImporter::ImportMapped(const std::string& path)
         return;
     BeginSheet();
 
-    std::string why;
     bool none = false;
-    if (!m_reader.Open(path, &why) || !FindFirstRecord(&none)) {
+    if (!OpenAtFirstRecord(path, &none)) {
         if (!none)
             return EndWithReadError();
         CloseList();
@@ -456,9 +458,8 @@ void ListImporter::ImportLogFile(const std::string& path)
     if (!PrepareTables(false) || !ChooseTarget(true) || !OpenTarget())
         return;
     BeginSheet();
-    std::string why;
     bool none = false;
-    if (!m_reader.Open(path, &why) || !FindFirstRecord(&none)) {
+    if (!OpenAtFirstRecord(path, &none)) {
         if (!none)
             return EndWithReadError();
         m_error = true;

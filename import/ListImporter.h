@@ -53,9 +53,9 @@ private:
     bool ChooseTarget(bool logImport);
     bool OpenTarget();
     void BeginSheet();
-    // Reads lines until one holds a field; false at a read error (after its message) or when
-    // the file held none (*none set).
-    bool FindFirstRecord(bool* none);
+    // Opens the file again and reads lines until one holds a field; false when it cannot be
+    // opened or read, or when it held none (*none set).
+    bool OpenAtFirstRecord(const std::string& path, bool* none);
     void Run(const LineRoutine& routine, bool readBeforeEachLine);
     void Finish();
     void CancelNewList();
