@@ -511,37 +511,18 @@ void ListImporter::Finish()
         EndProgramOnListFailure();
         return;
     }
-    const char* catalogueFile = faxList ? kFaxListsFile : kRemoveListsFile;
-    int recno = faxList ? FaxLists_SearchListName(m_catalogue, m_listName.c_str())
-                        : RemoveLists_SearchListName(m_catalogue, m_listName.c_str());
-    if (recno != 0) {
-        bool updated = false;
-        if (faxList) {
-            FaxListEntry row {};
-            if (FaxLists_GetItem(m_catalogue, recno, &row) == kListDbOk) {
-                row.contactCount = count;
-                updated = FaxLists_SetItem(m_catalogue, recno, &row) == kListDbOk;
-            } else {
-                m_ui.Message(
-                    WithName("Cannot find the '%s' database name for this list.", m_listName), ImportIcon::Stop);
-                updated = true;
-            }
-        } else {
-            RemoveListEntry row {};
-            if (RemoveLists_GetItem(m_catalogue, recno, &row) == kListDbOk) {
-                row.contactCount = count;
-                updated = RemoveLists_SetItem(m_catalogue, recno, &row) == kListDbOk;
-            } else {
-                m_ui.Message(
-                    WithName("Cannot find the '%s' database name for this list.", m_listName), ImportIcon::Stop);
-                updated = true;
-            }
-        }
-        if (!updated) {
-            m_ui.Message(WithName("Cannot update the '%s' database.", catalogueFile), ImportIcon::Stop);
-            EndProgramOnListFailure();
-            return;
-        }
+    StoreMessages messages(m_ui);
+    ListStore store(theApp.m_szDatabaseFolder, messages);
+    const ListResult written = faxList ? store.WriteFaxListCount(m_catalogue, m_listName, count)
+                                       : store.WriteRemoveListCount(m_catalogue, m_listName, count);
+    // A list without its row keeps no count; a row that cannot be read is reported.
+    if (written == ListResult::ReadFailed) {
+        m_ui.Message(WithName("Cannot find the '%s' database name for this list.", m_listName), ImportIcon::Stop);
+    } else if (written == ListResult::WriteFailed) {
+        m_ui.Message(
+            WithName("Cannot update the '%s' database.", faxList ? kFaxListsFile : kRemoveListsFile), ImportIcon::Stop);
+        EndProgramOnListFailure();
+        return;
     }
     CloseList();
     CloseCatalogues();
