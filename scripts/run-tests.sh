@@ -28,15 +28,20 @@ run_ctest() {
   echo "All $total tests passed in $build."
 }
 
+# Seventy test programs each link the engine whole, three times over: line tables only, and
+# compressed, keep stack traces readable while the three builds fit on a small disk.
+small_debug=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG"
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,--compress-debug-sections=zlib")
+
 build=${BUILD_DIR:-build-tests}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDWELL_WERROR=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDWELL_WERROR=ON "${small_debug[@]}"
 cmake --build "$build" --parallel "$jobs"
 run_ctest "$build"
 
 # Every test program under AddressSanitizer and UBSan; any report fails its test.
 asan=${ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDWELL_WERROR=ON -DSENDWELL_ASAN=ON \
-  -DSENDWELL_BENCH=OFF
+  -DSENDWELL_BENCH=OFF "${small_debug[@]}"
 cmake --build "$asan" --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0 \
@@ -50,7 +55,7 @@ tsan_targets=(broadcast_saved_test broadcast_dispatch_test broadcast_crash_test 
   test_faxline test_faxline_stress test_faxline_modem test_faxline_modem_port test_ports test_listdb)
 tsan=${TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDWELL_WERROR=ON -DSENDWELL_TSAN=ON \
-  -DSENDWELL_BENCH=OFF -DSENDWELL_GUI=OFF
+  -DSENDWELL_BENCH=OFF -DSENDWELL_GUI=OFF "${small_debug[@]}"
 cmake --build "$tsan" --parallel "$jobs" --target "${tsan_targets[@]}"
 labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 run_ctest "$tsan" -L "$labels"
