@@ -148,20 +148,12 @@ TEST_F(ListDialogsTest, MasterRemoveListIsRefusedBeforeAnyDialog)
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_EQ(view->topLevelItem(0)->text(0), "MASTERREMOVELIST");
     view->setCurrentItem(view->topLevelItem(0));
-    QStringList opened;
-    QTimer refuser;
-    QObject::connect(&refuser, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            opened << dialog->windowTitle();
-            dialog->reject();
-        }
-    });
-    refuser.start(20);
+    ModalRefuser refuser;
     QTest::mouseClick(manage.findChild<QPushButton*>("renameButton"), Qt::LeftButton);
     QTest::mouseClick(manage.findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
     QTest::mouseClick(manage.findChild<QPushButton*>("assignButton"), Qt::LeftButton);
     QTest::qWait(60);
-    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_TRUE(refuser.Opened().isEmpty()) << refuser.Opened().join(", ").toStdString();
     EXPECT_EQ(MessageBox::TakeShownTexts(),
         QStringList({ "You can NOT rename the 'MASTERREMOVELIST' database.",
             "You can NOT delete the 'MASTERREMOVELIST' database.",
