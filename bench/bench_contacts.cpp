@@ -53,9 +53,7 @@ const std::string& FaxListOf(int n)
         return found->second;
     Quiet quiet;
     ListStore store(BenchFolder(), quiet);
-    for (StoreTable table :
-        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-        store.CreateIfMissing(table);
+    store.CreateMissingTables();
     const std::string name = "List" + std::to_string(n);
     int error = 0;
     DBHANDLE faxLists = FaxListsDatabase_Open((BenchFolder() + kFaxListsFile).c_str(), &error);

@@ -39,9 +39,7 @@ CDlgManageFaxLists::~CDlgManageFaxLists()
 
 bool CDlgManageFaxLists::Open()
 {
-    for (StoreTable table :
-        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-        m_store.CreateIfMissing(table);
+    m_store.CreateMissingTables();
     // A list without its assignment row, or one naming a deleted remove list, is mended here.
     m_store.Repair();
     int error = 0;
