@@ -10,8 +10,8 @@
 #include "tests/support/TestEnv.h"
 
 #if defined(SENDWELL_TEST_WIDGETS)
-#include <QApplication>
 #include "shell/ui/MessageBox.h"
+#include <QApplication>
 #elif defined(SENDWELL_TEST_GUI)
 #include <QGuiApplication>
 #else
@@ -22,7 +22,10 @@ namespace {
 std::string g_tempRoot;
 }
 
-const std::string& TestTempRoot() { return g_tempRoot; }
+const std::string& TestTempRoot()
+{
+    return g_tempRoot;
+}
 
 int main(int argc, char** argv)
 {
