@@ -114,9 +114,9 @@ void BM_SqliteBulkAdd(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteBulkAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_OpenAndCount(benchmark::State& state)
+// Each iteration opens the phone book, counts it and closes it again.
+void OpenAndCountEach(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = SharedPhoneBook();
     for (auto _ : state) {
         int error = 0;
         DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
@@ -126,6 +126,12 @@ void BM_OpenAndCount(benchmark::State& state)
         if (count != kContacts)
             abort();
     }
+}
+
+void BM_OpenAndCount(benchmark::State& state)
+{
+    const std::string& path = SharedPhoneBook();
+    OpenAndCountEach(state, path);
 }
 BENCHMARK(BM_OpenAndCount)->Unit(benchmark::kMicrosecond);
 
@@ -144,15 +150,7 @@ void BM_OpenWithStaleHeaderCount(benchmark::State& state)
         fclose(file);
         return stale;
     }();
-    for (auto _ : state) {
-        int error = 0;
-        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
-        int count = 0;
-        CL_GetRecCount(book, &count);
-        CL_ClosePhoneBook(book);
-        if (count != kContacts)
-            abort();
-    }
+    OpenAndCountEach(state, path);
 }
 BENCHMARK(BM_OpenWithStaleHeaderCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 

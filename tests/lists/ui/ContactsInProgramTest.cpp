@@ -11,8 +11,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
-#include <fstream>
-#include <sstream>
 
 #include "lists/ListExport.h"
 #include "lists/ui/CDlgAddContact.h"
@@ -29,6 +27,7 @@
 #include "tests/outside/listdb/ListDbTestSupport.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace {
@@ -36,14 +35,6 @@ namespace {
 using form::Child;
 using form::Click;
 using form::Type;
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ContactsInProgramTest : public testing::Test {
 protected:
