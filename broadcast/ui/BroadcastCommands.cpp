@@ -10,6 +10,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/DialString.h"
+#include "broadcast/ui/BroadcastViewCommands.h"
 #include "broadcast/ui/CDlgBroadcastSetup.h"
 #include "broadcast/ui/CDlgFaxHeader.h"
 #include "imaging/ui/ImageDocuments.h"
@@ -133,4 +134,5 @@ void RegisterBroadcastCommands(CMainFrame* frame)
              std::pair { OnlineTutorial, "Online Tutorial" } })
         frame->SetCommandHandler(
             id, { [key] { theApp.OpenWebPage(ReadIniString("Web Pages", key, "").c_str()); }, always, {}, {} });
+    RegisterBroadcastViewCommands(frame);
 }

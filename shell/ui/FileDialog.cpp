@@ -12,7 +12,9 @@ std::deque<std::optional<Answer>> g_answers;
 QList<Request> g_requests;
 } // namespace
 
-std::optional<Answer> Run(QWidget* parent, const Request& request)
+namespace {
+
+std::optional<Answer> Run(QWidget* parent, const Request& request, QStringList* files)
 {
     {
         std::lock_guard lock(g_mutex);
@@ -27,7 +29,10 @@ std::optional<Answer> Run(QWidget* parent, const Request& request)
     }
     QFileDialog dialog(parent, request.title, request.initialFolder);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (files)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else
+        dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.overwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = request.filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
@@ -38,7 +43,25 @@ std::optional<Answer> Run(QWidget* parent, const Request& request)
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (files)
+        *files = dialog.selectedFiles();
     return Answer { dialog.selectedFiles().first(), int(filters.indexOf(dialog.selectedNameFilter())) + 1 };
+}
+
+} // namespace
+
+std::optional<Answer> Run(QWidget* parent, const Request& request)
+{
+    return Run(parent, request, nullptr);
+}
+
+std::optional<QStringList> RunForFiles(QWidget* parent, const Request& request)
+{
+    QStringList files;
+    const std::optional<Answer> answer = Run(parent, request, &files);
+    if (!answer)
+        return std::nullopt;
+    return files.isEmpty() ? QStringList { answer->path } : files;
 }
 
 void SetTestMode(bool on)

@@ -62,8 +62,8 @@ TEST(LogTable, BadFormatKeepsTheRowsReadSoFar)
     std::string thirteen = "\"a\"";
     for (int i = 0; i < 12; ++i)
         thirteen += ",\"b\"";
-    Write(dir + "/broadcast.log", Line14("Ann", "Busy", 2) + Line14("Bob", "Busy", 1) + thirteen + "\r\n"
-            + Line14("Cy", "Busy", 1));
+    Write(dir + "/broadcast.log",
+        Line14("Ann", "Busy", 2) + Line14("Bob", "Busy", 1) + thirteen + "\r\n" + Line14("Cy", "Busy", 1));
     const LogTable t = ReadLogTable(dir + "/broadcast.log");
     EXPECT_EQ(t.error, "Bad log file format!");
     ASSERT_EQ(t.rows.size(), 2u);
@@ -74,7 +74,8 @@ TEST(LogTable, SuccessLogShowsStartAndDurationWords)
 {
     const std::string dir = Folder("success");
     Write(dir + "/success.log",
-        "\"Ann\",\"Acme\",\"555\",\"3/04/2026   9:05:00\",\"61\"\r\n\"Bob\",\"B\",\"556\",\"0/00/0   0:00:00\",\"0\"\r\n");
+        "\"Ann\",\"Acme\",\"555\",\"3/04/2026   9:05:00\",\"61\"\r\n\"Bob\",\"B\",\"556\",\"0/00/0   "
+        "0:00:00\",\"0\"\r\n");
     const LogTable t = ReadLogTable(dir + "/success.log");
     EXPECT_TRUE(t.successLog);
     ASSERT_EQ(t.rows.size(), 2u);
@@ -110,7 +111,8 @@ TEST(LogTable, TitlesAndStartedSuffix)
     Write(dir + "/config.dat", "[Config]\r\nSendTime=" + std::to_string(std::mktime(&tm)) + "\r\n");
     const std::string suffix = LogStartedSuffix(dir + "/broadcast.log");
     EXPECT_EQ(suffix, " started 03/04/2026 at 09:05");
-    EXPECT_EQ(LogViewerTitle(false, false, suffix, 7), "Broadcast Log started 03/04/2026 at 09:05 (Number of Items: 7)");
+    EXPECT_EQ(
+        LogViewerTitle(false, false, suffix, 7), "Broadcast Log started 03/04/2026 at 09:05 (Number of Items: 7)");
     EXPECT_EQ(LogViewerTitle(true, false, "", 1), "Success Log (Number of Items: 1)");
     EXPECT_EQ(LogViewerTitle(false, true, suffix, 2), "Last Phone Book Test Log (Number of Items: 2)");
     EXPECT_TRUE(IsTestLogPath("/d/TestPhoneBook/TestPhoneBook.log"));
@@ -119,7 +121,8 @@ TEST(LogTable, TitlesAndStartedSuffix)
 
 TEST(LogTable, SavedRowsQuoteTheirFieldsSafely)
 {
-    EXPECT_EQ(FormatSavedLogRow({ "A \"B\"", "C,D", "555", "Busy", "2" }), "\"A \"\"B\"\"\",\"C,D\",\"555\",\"Busy\"\n");
+    EXPECT_EQ(
+        FormatSavedLogRow({ "A \"B\"", "C,D", "555", "Busy", "2" }), "\"A \"\"B\"\"\",\"C,D\",\"555\",\"Busy\"\n");
 }
 
 TEST(LogMerge, CountsQuotedFieldsOfTheFirstLine)
@@ -146,8 +149,8 @@ TEST(LogMerge, NewDestinationGetsEverySourceInOrder)
     const std::string dir = Folder("merge");
     Write(dir + "/a.log", Line14("Ann", "Busy", 1));
     Write(dir + "/b.log", Line14("Bob", "Busy", 2));
-    const LogMergeResult r = MergeLogFiles({ dir + "/out.log", "out.log", false, { dir + "/a.log", dir + "/b.log" },
-        { "a.log", "b.log" } });
+    const LogMergeResult r = MergeLogFiles(
+        { dir + "/out.log", "out.log", false, { dir + "/a.log", dir + "/b.log" }, { "a.log", "b.log" } });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(Read(dir + "/out.log"), Line14("Ann", "Busy", 1) + Line14("Bob", "Busy", 2));
     // Appending keeps the old lines in front.

@@ -1,0 +1,67 @@
+#include "broadcast/ui/BroadcastViewCommands.h"
+
+#include <QFileInfo>
+
+#include "broadcast/ui/CDlgBroadcastLog.h"
+#include "broadcast/ui/CDlgMergeLogs.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/CommandIds.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/FileDialog.h"
+#include "shell/ui/MessageBox.h"
+
+namespace {
+
+QString LastBroadcastFolder()
+{
+    return QString::fromStdString(ReadIniString("Saved Last Broadcasts", "Save", ""));
+}
+
+void OnLoadLastBroadcastLog(CMainFrame* frame)
+{
+    const QString path = LastBroadcastFolder() + QStringLiteral("/broadcast.log");
+    if (LastBroadcastFolder().isEmpty() || !QFileInfo(path).isReadable()) {
+        MessageBox::Show(frame, QStringLiteral("The Broadcast.log file does not exist!"));
+        return;
+    }
+    ShowBroadcastLog(frame, path);
+}
+
+void OnLoadBroadcastLog(CMainFrame* frame)
+{
+    FileDialog::Request request;
+    request.initialFolder = LastBroadcastFolder();
+    request.fileName = QStringLiteral("*.log");
+    request.filters = QStringLiteral("Log files (*.log);;All files (*)");
+    request.mustExist = true;
+    if (const auto answer = FileDialog::Run(frame, request))
+        ShowBroadcastLog(frame, answer->path);
+}
+
+void OnLoadLastTestLog(CMainFrame* frame)
+{
+    const QString path = QString::fromStdString(g_szDataFolder) + QStringLiteral("/TestPhoneBook/TestPhoneBook.log");
+    if (!QFileInfo::exists(path)) {
+        MessageBox::Show(frame, QStringLiteral("The phone book wasn't be tested yet."), QMessageBox::Information);
+        return;
+    }
+    ShowBroadcastLog(frame, path);
+}
+
+} // namespace
+
+void RegisterBroadcastViewCommands(CMainFrame* frame)
+{
+    using namespace cmd;
+    const auto always = [] { return true; };
+    frame->SetCommandHandler(LoadLastLog, { [frame] { OnLoadLastBroadcastLog(frame); }, always, {}, {} });
+    frame->SetCommandHandler(LoadLog, { [frame] { OnLoadBroadcastLog(frame); }, always, {}, {} });
+    frame->SetCommandHandler(LoadTestLog, { [frame] { OnLoadLastTestLog(frame); }, always, {}, {} });
+    frame->SetCommandHandler(MergeLogs,
+        { [frame] {
+             CDlgMergeLogs dialog(frame);
+             dialog.exec();
+         },
+            always, {}, {} });
+}

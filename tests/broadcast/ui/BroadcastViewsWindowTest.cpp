@@ -1,0 +1,148 @@
+// The broadcast views from the running program's menus: the log viewer on the last
+// broadcast's log (sorting, Delete, Save As) and log merging.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "broadcast/ui/CDlgBroadcastLog.h"
+#include "broadcast/ui/CDlgMergeLogs.h"
+#include "broadcast/ui/LogTableModel.h"
+#include "shell/CBroadcastApp.h"
+#include "shell/CommandIds.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CMainFrame.h"
+#include "shell/ui/FileDialog.h"
+#include "shell/ui/MessageBox.h"
+#include "tests/support/RunningProgram.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/WidgetTest.h"
+
+namespace {
+
+std::string Line14(const std::string& name, const std::string& status)
+{
+    std::string line = "\"" + name + "\",\"Acme\",\"5551234\"";
+    for (int i = 0; i < 8; ++i)
+        line += ",\"\"";
+    return line + ",\"" + status + "\",\"2\",\"5551234\"\r\n";
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QString CellText(QTableView* table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+TEST(BroadcastViewsWindow, LastBroadcastLogShowsSortsDeletesAndSaves)
+{
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    const std::string folder = g_szDataFolder + "/Broadcasts/03_04_2026_09_05_00";
+    std::filesystem::create_directories(folder);
+    const std::string log = Line14("zed", "Busy") + Line14("Ann", "No answer") + Line14("bob", "Waiting to send");
+    std::ofstream(folder + "/broadcast.log", std::ios::binary) << log;
+    MessageBox::TakeShownTexts();
+    WriteIniString("Saved Last Broadcasts", "Save", "");
+    frame->RunCommand(cmd::LoadLastLog);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "The Broadcast.log file does not exist!" });
+
+    WriteIniString("Saved Last Broadcasts", "Save", folder);
+    const std::string saved = TestTempRoot() + "/saved.log";
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(saved), 1 });
+    QObject context;
+    bool seen = false;
+    WhenModal<CDlgBroadcastLog>(&context, [&](CDlgBroadcastLog* viewer) {
+        seen = true;
+        EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Broadcast Log (Number of Items: 3)"));
+        auto* table = viewer->findChild<QTableView*>("logTable");
+        EXPECT_EQ(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Error"));
+        EXPECT_FALSE(viewer->findChild<QPushButton*>("sendAgainButton")->isVisible());
+        // A click on the Name header sorts without regard to case.
+        QHeaderView* header = table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        EXPECT_EQ(CellText(table, 0, 0), QStringLiteral("Ann"));
+        EXPECT_EQ(CellText(table, 1, 0), QStringLiteral("bob"));
+        EXPECT_EQ(CellText(table, 2, 0), QStringLiteral("zed"));
+        table->selectRow(1);
+        QTest::mouseClick(viewer->findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
+        EXPECT_EQ(table->model()->rowCount(), 2);
+        QTest::mouseClick(viewer->findChild<QPushButton*>("saveAsButton"), Qt::LeftButton);
+        QTest::mouseClick(viewer->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(cmd::LoadLastLog);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Read(saved), "\"Ann\",\"Acme\",\"5551234\",\"No answer\"\n\"zed\",\"Acme\",\"5551234\",\"Busy\"\n");
+    EXPECT_EQ(Read(folder + "/broadcast.log"), log); // the log itself stays
+}
+
+TEST(BroadcastViewsWindow, MergeRefusesAMissingSourceThenMerges)
+{
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    const std::string folder = g_szDataFolder + "/Broadcasts/merge";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/a.log", std::ios::binary) << Line14("Ann", "Busy");
+    std::ofstream(folder + "/b.log", std::ios::binary) << Line14("Bob", "Busy");
+    const std::string destination = TestTempRoot() + "/merged";
+    std::ofstream(destination + ".log", std::ios::binary) << Line14("Old", "Busy");
+    MessageBox::TakeShownTexts();
+    FileDialog::TakeRequests();
+    const auto answer = [](const std::string& path) { return FileDialog::Answer { QString::fromStdString(path), 1 }; };
+    QObject context;
+    bool merged = false;
+    WhenModal<CDlgMergeLogs>(&context, [&](CDlgMergeLogs* dialog) {
+        auto* merge = dialog->findChild<QPushButton*>("mergeButton");
+        QTest::mouseClick(merge, Qt::LeftButton);
+        EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "You must specify the destination log file." });
+        // The destination exists: Yes appends to it.
+        FileDialog::QueueAnswer(answer(destination));
+        MessageBox::QueueAnswer(QMessageBox::Yes);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("browseButton"), Qt::LeftButton);
+        EXPECT_EQ(dialog->m_bAppend, 1);
+        ASSERT_EQ(MessageBox::TakeShownTexts().size(), 1);
+        FileDialog::QueueAnswer(answer(folder + "/b.log"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
+        FileDialog::QueueAnswer(answer(folder + "/gone.log"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
+        FileDialog::QueueAnswer(answer(folder + "/a.log"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("addButton"), Qt::LeftButton);
+        auto* list = dialog->findChild<QListWidget*>("sourceList");
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->item(0)->text(), QStringLiteral("./merge/a.log"));
+        QTest::mouseClick(merge, Qt::LeftButton);
+        EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "The [./merge/gone.log] Log file does not exist." });
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Read(destination + ".log"), Line14("Old", "Busy"));
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        ASSERT_EQ(list->count(), 2);
+        merged = true;
+        QTest::mouseClick(merge, Qt::LeftButton);
+    });
+    frame->RunCommand(cmd::MergeLogs);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList {});
+    EXPECT_EQ(Read(destination + ".log"), Line14("Old", "Busy") + Line14("Ann", "Busy") + Line14("Bob", "Busy"));
+    const QList<FileDialog::Request> requests = FileDialog::TakeRequests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Select the Destination Log File"));
+    EXPECT_EQ(requests[1].initialFolder, QString::fromStdString(g_szDataFolder + "/Broadcasts"));
+}
