@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 
+#include "broadcast/BroadcastQueue.h"
+#include "broadcast/QueueEdits.h"
 #include "broadcast/ui/CDlgBroadcastLog.h"
+#include "broadcast/ui/CDlgCurrentBroadcasts.h"
 #include "broadcast/ui/CDlgMergeLogs.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
