@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 
+#include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/QueueEdits.h"
+#include "broadcast/SchedulerThreads.h"
 #include "broadcast/ui/CDlgBroadcastLog.h"
 #include "broadcast/ui/CDlgCurrentBroadcasts.h"
 #include "broadcast/ui/CDlgMergeLogs.h"
@@ -52,6 +54,19 @@ void OnLoadLastTestLog(CMainFrame* frame)
     ShowBroadcastLog(frame, path);
 }
 
+// Shows or hides the current broadcast's port statistics window, as the flag now says.
+void OnPortStatistics()
+{
+    theApp.m_bPortStatsVisible = !theApp.m_bPortStatsVisible;
+    const CurrentBroadcastRef ref = CurrentBroadcast();
+    if (!ref.broadcast)
+        return;
+    WaitWithMessagePump(*ref.mutex, -1);
+    if (IsCurrentBroadcast(ref.serial) && ref.broadcast->m_pStatDoc)
+        ref.broadcast->m_pStatDoc->ShowFrame(theApp.m_bPortStatsVisible);
+    ref.mutex->unlock();
+}
+
 } // namespace
 
 void RegisterBroadcastViewCommands(CMainFrame* frame)
@@ -67,4 +82,13 @@ void RegisterBroadcastViewCommands(CMainFrame* frame)
              dialog.exec();
          },
             always, {}, {} });
+    frame->SetCommandHandler(ScheduledBroadcasts,
+        { [frame] {
+             CDlgCurrentBroadcasts dialog(frame);
+             dialog.exec();
+         },
+            [] { return !QueuedBroadcastRows().empty(); }, {}, {} });
+    frame->SetCommandHandler(PortStatistics,
+        { OnPortStatistics, [] { return g_pCurrentBroadcast.load() != nullptr; },
+            [] { return theApp.m_bPortStatsVisible; }, {} });
 }

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -12,8 +15,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "broadcast/BroadcastQueue.h"
+#include "broadcast/CBroadcast.h"
 #include "broadcast/ui/CDlgBroadcastLog.h"
 #include "broadcast/ui/CDlgMergeLogs.h"
+#include "broadcast/ui/CStatDoc.h"
 #include "broadcast/ui/LogTableModel.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
@@ -21,6 +27,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
+#include "tests/support/BilevelTiff.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
@@ -41,6 +48,40 @@ std::string Read(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A broadcast to the given numbers, queued and current as the setup dialog leaves it.
+CBroadcast* StartBroadcast(const std::vector<std::string>& numbers)
+{
+    auto* b = new CBroadcast;
+    b->m_tStart = std::time(nullptr) - 1;
+    b->m_nAttempts = 1;
+    b->MakeFolders();
+    b->SetFileNames();
+    b->AllocateRecipients(int(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        b->ResetRecipient(int(i));
+        SetRecipientField(b->m_pRecipients[i].szName, ("Name" + std::to_string(i)).c_str());
+        SetRecipientField(b->m_pRecipients[i].szFaxNumber, numbers[i].c_str());
+        SetRecipientField(b->m_pRecipients[i].szOriginalNumber, numbers[i].c_str());
+    }
+    BilevelTiffLayout layout;
+    layout.height = 16;
+    EXPECT_TRUE(WriteBilevelTiff(b->m_szDocPagesTif, layout,
+        [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
+    b->m_nDocPages = 1;
+    b->m_FaxParam.totalPages = 1;
+    b->m_nMaxSendTime = 600;
+    if (b->m_pStatDoc) {
+        b->m_pStatDoc->SetTotalFaxes(b->m_nRecipients);
+        b->m_pStatDoc->SetStartTime(b->m_tStart);
+    }
+    b->WriteBroadcastLog();
+    b->RefreshPorts();
+    EXPECT_TRUE(EnqueueBroadcast(b));
+    theApp.SaveBroadcastEntry(b);
+    MakeFirstQueuedCurrent();
+    return b;
 }
 
 QString CellText(QTableView* table, int row, int column)
@@ -145,4 +186,49 @@ TEST(BroadcastViewsWindow, MergeRefusesAMissingSourceThenMerges)
     ASSERT_GE(requests.size(), 2);
     EXPECT_EQ(requests[0].title, QStringLiteral("Select the Destination Log File"));
     EXPECT_EQ(requests[1].initialFolder, QString::fromStdString(g_szDataFolder + "/Broadcasts"));
+}
+
+TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
+{
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    WriteIniString("Simulator", "Busy", "5550203");
+    const int windowsBefore = int(frame->MdiArea()->subWindowList().size());
+    theApp.m_bPortStatsVisible = true;
+    CBroadcast* b = StartBroadcast({ "5550201", "5550202", "5550203" });
+    auto* doc = dynamic_cast<CStatDoc*>(b->m_pStatDoc);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(int(frame->MdiArea()->subWindowList().size()), windowsBefore + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(doc->Frame()->isVisible(), 5000);
+    EXPECT_TRUE(doc->Frame()->windowTitle().startsWith(QStringLiteral("Port Statistics - [")));
+    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 20000);
+    // The document outlives its broadcast, with the counts of every port it sent through.
+    QTRY_COMPARE_WITH_TIMEOUT(doc->Data().succeededTotal + doc->Data().failedTotal, 3, 5000);
+    EXPECT_EQ(doc->Data().succeededTotal, 2);
+    EXPECT_EQ(doc->Data().failedTotal, 1);
+    EXPECT_EQ(doc->Data().portCount, 4);
+    int counted = 0;
+    for (int bar = 0; bar < 4; ++bar)
+        counted += doc->Data().SucceededOnBar(bar) + doc->Data().FailedOnBar(bar);
+    EXPECT_EQ(counted, 3);
+    EXPECT_EQ(doc->View()->Scales().baseHeight, 2);
+    // The screenshot shows green and red bars on white.
+    const QImage shot = doc->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shot.save(QString::fromStdString(TestTempRoot() + "/port-statistics.png")));
+    int red = 0, green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+            red += p == 0xFF0000;
+            green += p == 0x00FF00;
+        }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(green, red); // two faxes succeeded, one failed
+    // Closing the window only hides it, and the command's check mark goes with it.
+    doc->Frame()->close();
+    EXPECT_FALSE(doc->Frame()->isVisible());
+    EXPECT_FALSE(theApp.m_bPortStatsVisible);
+    EXPECT_NE(doc->Frame(), nullptr);
+    WriteIniString("Simulator", "Busy", "");
 }
