@@ -7,6 +7,7 @@
 #include "broadcast/QueueEdits.h"
 #include "broadcast/SchedulerThreads.h"
 #include "broadcast/ui/CDlgBroadcastLog.h"
+#include "broadcast/ui/CDlgBroadcastStatistics.h"
 #include "broadcast/ui/CDlgCurrentBroadcasts.h"
 #include "broadcast/ui/CDlgMergeLogs.h"
 #include "shell/CBroadcastApp.h"
@@ -91,4 +92,10 @@ void RegisterBroadcastViewCommands(CMainFrame* frame)
     frame->SetCommandHandler(PortStatistics,
         { OnPortStatistics, [] { return g_pCurrentBroadcast.load() != nullptr; },
             [] { return theApp.m_bPortStatsVisible; }, {} });
+    frame->SetCommandHandler(Statistics,
+        { [frame] {
+             CDlgBroadcastStatistics dialog(frame);
+             dialog.exec();
+         },
+            always, {}, {} });
 }

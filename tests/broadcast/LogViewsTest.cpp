@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "broadcast/BroadcastStatistics.h"
 #include "broadcast/LogMerge.h"
 #include "broadcast/LogTable.h"
 #include "tests/support/TestEnv.h"
@@ -193,4 +194,72 @@ TEST(LogMerge, RefusalsLeaveTheDestinationUntouched)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++files;
     EXPECT_EQ(files, 3); // no temporary file left behind
+}
+
+namespace {
+
+std::string MakeBroadcastFolder(
+    const std::string& data, const std::string& name, const std::string& sendTime, const std::string& groups)
+{
+    const std::string f = data + "/Broadcasts/" + name;
+    fs::create_directories(f);
+    Write(f + "/config.dat", "[Config]\r\nSendTime=" + sendTime + "\r\nStopTime=-1\r\nGroupNames=" + groups + "\r\n");
+    return f;
+}
+
+long long LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+} // namespace
+
+TEST(BroadcastStatistics, FoldersWithTheirCountsOldestFirst)
+{
+    const std::string data = Folder("stats");
+    const std::string late = MakeBroadcastFolder(data, "late", std::to_string(LocalTime(2026, 1, 5, 8, 0, 0)), "B");
+    Write(late + "/broadcast.log", Line14("A", "Busy", 1) + "\r\n\r\n" + Line14("B", "Busy", 1));
+    Write(late + "/success.log",
+        "\"A\",\"\",\"1\",\"1/05/2026   8:00:10\",\"30\"\r\n\"B\",\"\",\"2\",\"1/05/2026   8:59:50\",\"15\"\r\n");
+    const std::string early
+        = MakeBroadcastFolder(data, "early", std::to_string(LocalTime(2025, 12, 31, 23, 0, 0)), "Clients, Old");
+    Write(early + "/broadcast.log", Line14("C", "Busy", 1));
+    const std::string undated = MakeBroadcastFolder(data, "undated", "-1", "");
+    Write(undated + "/success.log", "\"A\",\"\",\"1\",\"oops\",\"x\"");
+    MakeBroadcastFolder(data, "nologs", "1000", "X");
+
+    const std::vector<BroadcastFolderRow> rows = ListBroadcastFolders(data);
+    ASSERT_EQ(rows.size(), 3u); // a folder without logs is not listed
+    EXPECT_EQ(rows[0].folder, early); // by time: 12/31/2025 before 01/05/2026
+    EXPECT_EQ(rows[0].started, "12/31/2025 23:00");
+    EXPECT_EQ(rows[0].lists, "Clients, Old");
+    EXPECT_EQ(rows[1].folder, late);
+    EXPECT_EQ(rows[2].started, "N/A");
+    EXPECT_EQ(rows[2].lists, "N/A");
+
+    BroadcastFolderCounts c = CountBroadcastFolder(rows[0]);
+    EXPECT_EQ(c.finished, "Not Finished");
+    EXPECT_EQ(c.success, 0);
+    EXPECT_EQ(c.errors, 1);
+    c = CountBroadcastFolder(rows[1]);
+    EXPECT_EQ(c.finished, "01/05/2026 09:00"); // 8:59:50 plus 15 seconds
+    EXPECT_EQ(c.success, 2);
+    EXPECT_EQ(c.errors, 2); // empty lines do not count
+    c = CountBroadcastFolder(rows[2]);
+    EXPECT_EQ(c.finished, "N/A");
+    EXPECT_EQ(c.success, 1);
+    EXPECT_EQ(c.errors, 0);
+
+    // An empty broadcast.log opens the success log instead.
+    Write(late + "/broadcast.log", "");
+    EXPECT_EQ(LogToOpen(late), late + "/success.log");
+    EXPECT_EQ(LogToOpen(early), early + "/broadcast.log");
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/ui/CDlgBroadcastLog.h"
+#include "broadcast/ui/CDlgBroadcastStatistics.h"
 #include "broadcast/ui/CDlgMergeLogs.h"
 #include "broadcast/ui/CStatDoc.h"
 #include "broadcast/ui/LogTableModel.h"
@@ -231,4 +233,45 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
     EXPECT_FALSE(theApp.m_bPortStatsVisible);
     EXPECT_NE(doc->Frame(), nullptr);
     WriteIniString("Simulator", "Busy", "");
+}
+
+TEST(BroadcastViewsWindow, BroadcastStatisticsCountsEveryFolderAndOpensItsLog)
+{
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    const std::string folder = g_szDataFolder + "/Broadcasts/stats_one";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/config.dat", std::ios::binary)
+        << "[Config]\r\nSendTime=-1\r\nStopTime=-1\r\nGroupNames=Statistics list\r\n";
+    std::ofstream(folder + "/broadcast.log", std::ios::binary) << Line14("Ann", "Busy") << Line14("Bob", "Busy");
+    MessageBox::TakeShownTexts();
+    QObject context;
+    bool seen = false, logSeen = false;
+    WhenModal<CDlgBroadcastStatistics>(&context, [&](CDlgBroadcastStatistics* dialog) {
+        seen = true;
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->AllCounted(), 5000);
+        auto* list = dialog->findChild<QTreeWidget*>("statisticsList");
+        // Undated, so after every dated row.
+        QTreeWidgetItem* row = list->topLevelItem(list->topLevelItemCount() - 1);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(0), QStringLiteral("N/A"));
+        EXPECT_EQ(row->text(1), QStringLiteral("Not Finished"));
+        EXPECT_EQ(row->text(2), QStringLiteral("0"));
+        EXPECT_EQ(row->text(3), QStringLiteral("2"));
+        EXPECT_EQ(row->text(4), QStringLiteral("Statistics list"));
+        list->clearSelection();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("openLogButton"), Qt::LeftButton);
+        EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "You have to select an item from the list first." });
+        list->setCurrentItem(row);
+        WhenModal<CDlgBroadcastLog>(&context, [&](CDlgBroadcastLog* viewer) {
+            logSeen = true;
+            EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Broadcast Log (Number of Items: 2)"));
+            viewer->reject();
+            dialog->accept();
+        });
+        QTest::mouseClick(dialog->findChild<QPushButton*>("openLogButton"), Qt::LeftButton);
+    });
+    frame->RunCommand(cmd::Statistics);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(logSeen);
 }
