@@ -8,6 +8,21 @@ namespace {
 constexpr size_t kPathBuffer = 260;
 }
 
+std::string ProfileFilePath()
+{
+    return g_szDataFolder + "/profile.ini";
+}
+
+int ReadProfileInt(const char* section, const char* key, int def)
+{
+    return ini::ReadInt(ProfileFilePath(), section, key, def);
+}
+
+void WriteProfileInt(const char* section, const char* key, int value)
+{
+    ini::WriteInt(ProfileFilePath(), section, key, value);
+}
+
 int ReadIniInt(const char* section, const char* key, int def)
 {
     return ini::ReadInt(theApp.m_szIniFile, section, key, def);

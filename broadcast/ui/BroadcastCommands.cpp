@@ -10,6 +10,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/DialString.h"
+#include "broadcast/PhoneBookTest.h"
 #include "broadcast/ui/BroadcastViewCommands.h"
 #include "broadcast/ui/CDlgBroadcastSetup.h"
 #include "broadcast/ui/CDlgFaxHeader.h"
@@ -110,6 +111,7 @@ void RegisterBroadcastCommands(CMainFrame* frame)
 {
     // The calling card joins the number only in the dial string handed to the fax line.
     g_personalisation.dialString = DialStringFor;
+    g_personalisation.writeWrongNumbers = WriteWrongNumbers;
 
     using namespace cmd;
     const auto always = [] { return true; };

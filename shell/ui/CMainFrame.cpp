@@ -71,10 +71,6 @@ QIcon ToolIcon(int id, int size)
     return QIcon(pixmap);
 }
 
-std::string ProfilePath()
-{
-    return g_szDataFolder + "/profile.ini";
-}
 } // namespace
 
 CMainFrame* MainFrame()
@@ -417,7 +413,7 @@ void CMainFrame::AddToRecentFileList(const std::string& path)
 {
     if (!QFileInfo(QString::fromStdString(path)).isFile())
         return;
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     list.Add(path);
     RefreshRecentFiles();
@@ -453,7 +449,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::RefreshRecentFiles()
 {
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     const auto& entries = list.Entries();
     for (int i = 0; i < RecentFileList::kSize; ++i) {
@@ -469,7 +465,7 @@ void CMainFrame::RefreshRecentFiles()
 
 void CMainFrame::OpenRecentFile(int index)
 {
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     if (size_t(index) >= list.Entries().size())
         return;
