@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTestStarted = 100, kSessionReached = 101, kNoSession = 102;
+constexpr int kSessionReached = 101, kNoSession = 102; // the marks a test call ends with
 
 // Closes the tables it holds when the update ends, however it ends.
 struct OpenTables {
@@ -112,8 +112,9 @@ void WriteWrongNumbers(CBroadcast& b, int i)
         theApp.m_TestedNumbers[number] = true;
         return;
     }
-    // Written once, when the number is not reached on its last attempt.
-    if (mark != kNoSession || r.nAttemptsLeft > 0 || known != theApp.m_TestedNumbers.end())
+    // Every test call ends by the abort that drops it, so each recipient is dialled once; a
+    // number listed twice is written once.
+    if (mark != kNoSession || known != theApp.m_TestedNumbers.end())
         return;
     theApp.m_TestedNumbers[number] = false;
     if (!AppendToFile(b.m_strTestLogFile, FormatBroadcastLogRecord(r, "Wrong Fax Number")))

@@ -6,9 +6,8 @@ class CBroadcast;
 struct BroadcastRecipient;
 
 // What a phone-book test does with each finished call: a number where no fax session
-// started is written to TestPhoneBook.log as "Wrong Fax Number" once its last attempt is
-// spent, and, when the operator asked for it, added to the remove list assigned to its fax
-// list. A number reached once is never written; a call that failed on our own side (its
+// started is written to TestPhoneBook.log as "Wrong Fax Number" once, and, when the operator asked for it, added to the
+// remove list assigned to its fax list. A number reached once is never written; a call that failed on our own side (its
 // mark left at 100) says nothing about the number.
 void WriteWrongNumbers(CBroadcast& b, int recipient);
 

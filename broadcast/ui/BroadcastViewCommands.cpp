@@ -10,6 +10,7 @@
 #include "broadcast/ui/CDlgBroadcastStatistics.h"
 #include "broadcast/ui/CDlgCurrentBroadcasts.h"
 #include "broadcast/ui/CDlgMergeLogs.h"
+#include "broadcast/ui/CDlgTestPhoneBook.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
 #include "shell/SettingsStore.h"
@@ -95,6 +96,12 @@ void RegisterBroadcastViewCommands(CMainFrame* frame)
     frame->SetCommandHandler(Statistics,
         { [frame] {
              CDlgBroadcastStatistics dialog(frame);
+             dialog.exec();
+         },
+            always, {}, {} });
+    frame->SetCommandHandler(TestPhoneBook,
+        { [frame] {
+             CDlgTestPhoneBook dialog(frame);
              dialog.exec();
          },
             always, {}, {} });
