@@ -60,9 +60,12 @@ void LogTableModel::sort(int column, Qt::SortOrder)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    const auto c = size_t(column);
-    std::stable_sort(order.begin(), order.end(),
-        [&](int a, int b) { return m_rows[size_t(a)][c].compare(m_rows[size_t(b)][c], Qt::CaseInsensitive) < 0; });
+    // Each text is folded once; comparing folded texts is much cheaper than folding per compare.
+    std::vector<QString> keys;
+    keys.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        keys.push_back(row[size_t(column)].toCaseFolded());
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRowOf(m_rows.size());
