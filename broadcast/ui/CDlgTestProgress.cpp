@@ -62,17 +62,23 @@ bool CDlgTestProgress::event(QEvent* e)
 {
     if (e->type() != QEvent::Type(kTestCallEndedEvent))
         return CDlgCentered::event(e);
-    if (m_bTesting) {
+    // Notices that arrive while the test is being stopped (its pump runs them) count no more.
+    if (m_bTesting && !m_bStopping) {
         ++m_nCount;
         ShowCount();
+        // Stopped from a timer, not inside this posted event: the stop's pump must still see
+        // the results posted meanwhile.
         if (m_nCount >= m_nTotal)
-            accept();
+            QTimer::singleShot(0, this, &CDlgTestProgress::accept);
     }
     return true;
 }
 
 void CDlgTestProgress::accept()
 {
+    if (m_bStopping)
+        return;
+    m_bStopping = true;
     if (m_bTesting) {
         theApp.OnStopBroadcast();
         theApp.m_TestedNumbers.clear();

@@ -33,4 +33,5 @@ private:
 
     std::unique_ptr<Ui::CDlgTestProgress> m_ui;
     QTimer m_timer;
+    bool m_bStopping = false; // Stop runs once, though its pump delivers more notices
 };
