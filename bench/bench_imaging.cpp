@@ -1,17 +1,26 @@
 // Imaging speed against GraphicsMagick's library on the same pixels: Group 4 coding of a fax
 // page, Floyd-Steinberg dithering of a colour scan to 1 bit, and drawing ten text pages; and
-// what bringing that scan to a fine fax page costs (preparation does it once a page).
+// what bringing that scan to a fine fax page costs (preparation does it once a page). The Image
+// menu's commands run on the colour scan (argument 0) and on a fax page (argument 1), beside
+// GraphicsMagick's own operation where it has one; and a 20-page fax file gets one page replaced.
+#include "outside/imaging/Cleanup.h"
 #include "outside/imaging/Dither.h"
 #include "outside/imaging/FaxPage.h"
+#include "outside/imaging/Geometry.h"
+#include "outside/imaging/Scale.h"
 #include "outside/imaging/TextPages.h"
 #include "outside/imaging/TiffFormat.h"
+#include "outside/imaging/Tone.h"
 
 #include <Magick++.h>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <unistd.h>
 
 using namespace imaging;
 
@@ -199,6 +208,106 @@ void TenTextPagesGraphicsMagick(benchmark::State& state)
     }
 }
 BENCHMARK(TenTextPagesGraphicsMagick)->Unit(benchmark::kMillisecond);
+
+// The Image menu's commands: the page of the argument (0 colour scan, 1 fax page).
+const PageImage& CommandPage(int which)
+{
+    static const PageImage colour = ColourPage();
+    static const PageImage fax = FaxPage();
+    return which == 0 ? colour : fax;
+}
+
+void RunOurs(benchmark::State& state, const std::function<PageImage(const PageImage&)>& command)
+{
+    const PageImage& page = CommandPage(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(command(page));
+}
+
+void RunMagick(benchmark::State& state, const std::function<void(Magick::Image&)>& command)
+{
+    const Magick::Image image = ToMagick(CommandPage(int(state.range(0))));
+    for (auto _ : state) {
+        Magick::Image copy = image;
+        command(copy);
+        benchmark::DoNotOptimize(copy.getConstPixels(0, 0, 1, 1));
+    }
+}
+
+#define COMMAND_BENCHMARK(name, ours, magick)                                                                          \
+    void name##Ours(benchmark::State& state)                                                                           \
+    {                                                                                                                  \
+        RunOurs(state, ours);                                                                                          \
+    }                                                                                                                  \
+    BENCHMARK(name##Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);                                              \
+    void name##GraphicsMagick(benchmark::State& state)                                                                 \
+    {                                                                                                                  \
+        RunMagick(state, magick);                                                                                      \
+    }                                                                                                                  \
+    BENCHMARK(name##GraphicsMagick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+
+COMMAND_BENCHMARK(
+    Rotate90, [](const PageImage& p) { return Rotate90(p); }, [](Magick::Image& i) { i.rotate(90); });
+COMMAND_BENCHMARK(
+    FlipHorizontal, [](const PageImage& p) { return FlipHorizontal(p); }, [](Magick::Image& i) { i.flop(); });
+COMMAND_BENCHMARK(
+    Invert,
+    [](const PageImage& p) {
+        PageImage copy = p.Copy();
+        Invert(copy);
+        return copy;
+    },
+    [](Magick::Image& i) { i.negate(); });
+COMMAND_BENCHMARK(
+    ScaleBilinear, [](const PageImage& p) { return Scale(p, ScaleMethod::Bilinear, p.Width() / 2, p.Height() / 2); },
+    [](Magick::Image& i) {
+        i.filterType(Magick::TriangleFilter);
+        i.zoom(Magick::Geometry(i.columns() / 2, i.rows() / 2));
+    });
+COMMAND_BENCHMARK(
+    OrderedDither, [](const PageImage& p) { return Halftone(p, HalftoneMethod::OrderedDither, 0); },
+    [](Magick::Image& i) { i.randomThreshold(Magick::Geometry(4, 4)); });
+COMMAND_BENCHMARK(
+    FloydSteinberg, [](const PageImage& p) { return DitherFloyd(p, 1); },
+    [](Magick::Image& i) {
+        i.quantizeColorSpace(Magick::GRAYColorspace);
+        i.quantizeColors(2);
+        i.quantizeDither(true);
+        i.quantize();
+    });
+COMMAND_BENCHMARK(
+    BrightnessContrast, [](const PageImage& p) { return BrightnessContrast(p, 20, 20); },
+    [](Magick::Image& i) {
+        i.modulate(120, 100, 100);
+        i.contrast(1);
+    });
+
+// No GraphicsMagick counterpart: deskew and the conversion to a fax page.
+void DeskewOurs(benchmark::State& state)
+{
+    RunOurs(state, [](const PageImage& p) { return Deskew(p, true, true); });
+}
+BENCHMARK(DeskewOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void ConvertToStandardOurs(benchmark::State& state)
+{
+    RunOurs(state, [](const PageImage& p) { return ToFaxPage(p, FaxForm::Standard); });
+}
+BENCHMARK(ConvertToStandardOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Saving page 10 of a 20-page Group 4 fax file: the other 19 pages are copied as they are.
+void ReplacePageOfTwentyPageFile(benchmark::State& state)
+{
+    const std::string path
+        = std::filesystem::temp_directory_path() / ("bench-twenty-" + std::to_string(getpid()) + ".tif");
+    const PageImage page = FaxPage();
+    for (int i = 0; i < 20; ++i)
+        TiffAppendPage(path, page, TiffCompression::Group4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TiffWritePage(path, page, TiffCompression::Group4, FillOrder::MsbFirst, 9));
+    std::filesystem::remove(path);
+}
+BENCHMARK(ReplacePageOfTwentyPageFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

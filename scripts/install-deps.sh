@@ -7,6 +7,8 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # tool bar pictures: the icon theme, and the plugins that draw our own SVG ones
+  adwaita-icon-theme libqt6svg6
   # outside layers
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <atomic>
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "outside/platform/ManualResetEvent.h"
 
@@ -51,8 +51,13 @@ public:
     // A file dialog starting in [StartUp] "WorkDir"; filter in the "Text|*.a;*.b|...|" form;
     // extraFlags kFileMustExist. Returns 1 on OK (fileName, filterIndex and WorkDir updated).
     static constexpr unsigned kFileMustExist = 0x1000;
-    int PromptFileName(std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open,
-                       int* filterIndex);
+    int PromptFileName(
+        std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open, int* filterIndex);
+    // The image Save As (or in append mode the Append) dialog over the 1-based save types
+    // given; returns 1 on OK with the name (its extension added), the chosen type and, for
+    // JPEG, the loss ratio as the quality (defined in imaging/ui/).
+    int PromptSaveImageName(std::string& fileName, const char* title, const std::vector<int>& saveTypes, bool append,
+        int& jpegQuality, int& saveType);
 
     // Port table: slot 0-617, null = free.
     TCCommPure* m_pPorts[kPortTableSize] = {};
@@ -85,12 +90,13 @@ public:
     bool m_bFaxManagerVisible = true;
     bool m_bPortStatsVisible = false;
     bool m_bPortsOpenedBySchedule = false;
-    bool m_bClosing = false;
+    // Written on the user-interface thread, read by the scheduler and its port opening.
+    std::atomic<bool> m_bClosing { false };
     bool m_bImportRunning = false;
     std::atomic<bool>* m_pImportStop = nullptr; // the running import's stop flag
     bool m_bCloseAfterImport = false; // the operator closed the window during an import
     bool m_bExportRunning = false;
-    int m_nTroubleshootType = 0;
+    std::atomic<int> m_nTroubleshootType { 0 }; // the dialog sets it; every thread logs by it
     int m_nReloadPercent = 0;
     QObject* m_hConvertingWnd = nullptr;
     bool m_bCutMode = false;
@@ -131,9 +137,10 @@ public:
     std::shared_ptr<TroubleshootingLog> m_pTroubleshootLog;
     void ReportPortStatus(int slot, const std::string& text);
     void LogFaxEvent(int code, void* object);
-    // Phone-book test marks, kept per port slot.
-    bool m_bTestSessionStarted[kPortTableSize] = {};
-    bool m_bTestAbortSent[kPortTableSize] = {};
+    // Phone-book test marks, kept per port slot: set by the fax events on the user-interface
+    // thread, cleared when the scheduler closes a port.
+    std::atomic<bool> m_bTestSessionStarted[kPortTableSize] {};
+    std::atomic<bool> m_bTestAbortSent[kPortTableSize] {};
     // ---- end of the port table's block ----
 
     // The two worker threads started by InitInstance and joined at closing.

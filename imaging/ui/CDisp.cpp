@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRubberBand>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,12 @@ void CDisp::Relayout()
 {
     const QSize size = ScaledSize();
     const bool fit = m_flags & display::kFit;
+    // Setting a policy lays the bars out again, and the viewport's resize comes back here: a
+    // page whose bars come and go with the size would recurse without end. The outer call
+    // sets the ranges for the size the layout settled on.
+    if (m_bInRelayout)
+        return;
+    const QScopedValueRollback guard(m_bInRelayout, true);
     setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const QSize area = viewport()->size();

@@ -82,6 +82,7 @@ protected:
     bool m_bTracking = false;
     bool m_bLensDrag = false;
     bool m_bLensShown = false;
+    bool m_bInRelayout = false;
     display::ZoomRatio m_lensRatio;
     QPoint m_lensPoint; // last mouse point of a lens drag
     CMagnifierWnd* m_magnifier = nullptr;

@@ -1,6 +1,5 @@
 #include "imaging/ui/CDlgCustomZoom.h"
 
-#include <climits>
 
 #include "imaging/ui/DialogFields.h"
 #include "ui_CDlgCustomZoom.h"
@@ -24,8 +23,8 @@ void CDlgCustomZoom::accept()
 {
     int numerator = 0;
     int denominator = 0;
-    if (!ReadIntField(m_ui->numeratorLineEdit, INT_MIN, INT_MAX, numerator)
-        || !ReadIntField(m_ui->denominatorLineEdit, INT_MIN, INT_MAX, denominator))
+    if (!ReadIntField(m_ui->numeratorLineEdit, 1, 1000, numerator)
+        || !ReadIntField(m_ui->denominatorLineEdit, 1, 1000, denominator))
         return;
     m_nNumerator = numerator;
     m_nDenominator = denominator;

@@ -307,7 +307,13 @@ void CImgDoc::ShowTiffError()
 
 bool CImgDoc::Save(bool saveAs)
 {
-    return g_saveHandler && g_saveHandler(*this, saveAs);
+    if (g_saveHandler)
+        return g_saveHandler(*this, saveAs);
+    // A rendered text file can only be saved under another type.
+    if (saveAs || m_szPath.ends_with("UNTITLED") || m_bPasted || !IsKnownFileType(m_nFileType)
+        || m_nFileType == kFileTypeText)
+        return OnFileSaveAs();
+    return SaveImage(nullptr, 0, true, false);
 }
 
 bool CImgDoc::CanCloseFrame()

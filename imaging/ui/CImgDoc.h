@@ -90,6 +90,21 @@ public:
     // Ctrl+F4: closes the document, asking first when it holds changes.
     void OnCloseImmediately();
 
+    // Writes the page shown to path (null: the own path) in the save type (0: the own type);
+    // for TIFF the Saving dialog starts with currentPageOnly and offers the choice when
+    // allowPageChoice. False, with the message shown, when nothing was saved.
+    bool SaveImage(const char* path, int saveType, bool currentPageOnly, bool allowPageChoice);
+    // Appends the page shown, or every page, to another TIFF file; false when it failed.
+    bool AppendToTiff(const std::string& destination);
+    void OnFileSave();
+    // True when the document was saved under the chosen name.
+    bool OnFileSaveAs();
+    void OnAppendToTiff();
+    bool CanSave() const { return HasPage(); }
+
+    // The save type chosen last in the Save As and Append dialogs.
+    static int s_nImageSaveType;
+
 private:
     bool Save(bool saveAs);
     void GoToPage(int page);

@@ -38,6 +38,7 @@ CImgView::CImgView(CImgDoc* document, QWidget* parent)
         if (m_pDocument)
             m_pDocument->SetTitle(m_pDocument->m_szPath);
     });
+    connect(this, &CImgView::CutRequested, this, &CImgView::OnCutAt);
     RefreshToolCursor();
 }
 

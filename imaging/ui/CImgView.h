@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/ui/CDisp.h"
+#include "outside/imaging/FaxPage.h"
 #include "outside/imaging/PageImage.h"
 
 class CImgDoc;
@@ -48,6 +49,27 @@ public:
     // Leaves Cut mode and gives the mouse back to the annotations.
     static void EndCutMode();
 
+    // The Image menu, on the page shown (CImgViewCommands.cpp).
+    void OnRotate90();
+    void OnRotate180();
+    void OnRotate270();
+    void OnRotateDegree();
+    void OnFlipHorizontal();
+    void OnFlipVertical();
+    void OnInvert();
+    void OnDither();
+    void OnScale();
+    void OnHalftone();
+    void OnBrightnessContrast();
+    void OnConvertTo(imaging::FaxForm form);
+    void OnDeskew();
+    void OnClean(bool slow);
+    void OnCleanSettings();
+    // The click of Cut mode at a page point: the page is cut there into two temporary files.
+    void OnCutAt(QPointF imagePoint);
+    bool HasPage() const;
+    int PageBits() const;
+
     bool m_bFirstSize = true;
     bool m_bResized = false;
     bool m_bGreyDrag = false;
@@ -70,6 +92,8 @@ protected:
     void PaintOverlay(QPainter& painter) override;
 
 private:
+    // Hands a command's result to the document; a null page leaves the page as it was.
+    bool TakeResult(imaging::PageImage result);
     void ApplyToolEffects(bool showLenses, bool hideLenses);
     void RefreshToolCursor();
     void ShowPagePanes();

@@ -25,3 +25,11 @@ bool ReadIntField(QLineEdit* edit, int minimum, int maximum, int& value)
     value = int(number);
     return true;
 }
+
+bool RefuseField(QLineEdit* edit, const char* message)
+{
+    MessageBox::Show(edit->window(), QString::fromUtf8(message), QMessageBox::Critical);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+}

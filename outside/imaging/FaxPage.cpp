@@ -12,13 +12,13 @@
 namespace imaging {
 namespace {
 
-struct FormSpec {
+struct FormResolution {
     int xPpm;
     int yPpm;
     bool colour;
 };
 
-FormSpec SpecOf(FaxForm form)
+FormResolution ResolutionOf(FaxForm form)
 {
     switch (form) {
     case FaxForm::Standard:
@@ -185,31 +185,31 @@ FaxForm NearestBilevelForm(const PageImage& page)
 {
     const int y = page.YPixelsPerMeter();
     if (page.XPixelsPerMeter() > 0 && y > 0)
-        return y < (SpecOf(FaxForm::Standard).yPpm + SpecOf(FaxForm::Fine).yPpm) / 2 ? FaxForm::Standard
-                                                                                     : FaxForm::Fine;
+        return y < (ResolutionOf(FaxForm::Standard).yPpm + ResolutionOf(FaxForm::Fine).yPpm) / 2 ? FaxForm::Standard
+                                                                                                 : FaxForm::Fine;
     return page.Height() < page.Width() ? FaxForm::Standard : FaxForm::Fine;
 }
 
 bool IsInFaxForm(const PageImage& page, FaxForm form)
 {
-    const FormSpec spec = SpecOf(form);
-    return !page.IsNull() && page.Width() == kFaxPageWidth && page.BitsPerPixel() == (spec.colour ? 24 : 1)
-        && Near(page.XPixelsPerMeter(), spec.xPpm) && Near(page.YPixelsPerMeter(), spec.yPpm);
+    const FormResolution target = ResolutionOf(form);
+    return !page.IsNull() && page.Width() == kFaxPageWidth && page.BitsPerPixel() == (target.colour ? 24 : 1)
+        && Near(page.XPixelsPerMeter(), target.xPpm) && Near(page.YPixelsPerMeter(), target.yPpm);
 }
 
 PageImage ToFaxPage(const PageImage& page, FaxForm form)
 {
     if (page.IsNull())
         return {};
-    const FormSpec spec = SpecOf(form);
+    const FormResolution target = ResolutionOf(form);
     int sourceX = page.XPixelsPerMeter(), sourceY = page.YPixelsPerMeter();
     if (sourceX <= 0 || sourceY <= 0) {
-        const FormSpec assumed = SpecOf(NearestBilevelForm(page));
+        const FormResolution assumed = ResolutionOf(NearestBilevelForm(page));
         sourceX = assumed.xPpm;
         sourceY = assumed.yPpm;
     }
-    const double scaleX = Near(sourceX, spec.xPpm) ? 1.0 : double(spec.xPpm) / sourceX;
-    const double scaleY = Near(sourceY, spec.yPpm) ? 1.0 : double(spec.yPpm) / sourceY;
+    const double scaleX = Near(sourceX, target.xPpm) ? 1.0 : double(target.xPpm) / sourceX;
+    const double scaleY = Near(sourceY, target.yPpm) ? 1.0 : double(target.yPpm) / sourceY;
     int width = std::max(1, int(std::lround(page.Width() * scaleX)));
     int height = std::max(1, int(std::lround(page.Height() * scaleY)));
     if (width > kFaxPageWidth) {
@@ -218,7 +218,7 @@ PageImage ToFaxPage(const PageImage& page, FaxForm form)
     }
     const bool resample = width != page.Width() || height != page.Height();
     PageImage out;
-    if (spec.colour) {
+    if (target.colour) {
         out = page.BitsPerPixel() == 24 && !resample
             ? page.Copy()
             : RgbPageFromPlane(Resampled(RgbPlane(page), page, 3, width, height), width, height);
@@ -232,7 +232,7 @@ PageImage ToFaxPage(const PageImage& page, FaxForm form)
     if (!out.IsNull() && width < kFaxPageWidth)
         out = Centred(out, kFaxPageWidth);
     if (!out.IsNull())
-        out.SetPixelsPerMeter(spec.xPpm, spec.yPpm);
+        out.SetPixelsPerMeter(target.xPpm, target.yPpm);
     return out;
 }
 

@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
@@ -30,6 +29,7 @@
 #include "shell/InstanceLock.h"
 #include "shell/RecentFileList.h"
 #include "shell/SettingsStore.h"
+#include "shell/ui/ImageCommands.h"
 #include "shell/ui/AppCommands.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
@@ -39,6 +39,7 @@
 #include "shell/ui/ImageCommands.h"
 #include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
+#include "shell/ui/ToolIcons.h"
 
 bool g_bDroppingFile = false;
 bool g_bEmailBusy = false;
@@ -48,28 +49,6 @@ CMainFrame* g_mainFrame = nullptr;
 
 constexpr int kPagePaneWidth = 30;
 constexpr int kEmailTimerId = 113;
-
-// A small picture for a tool bar button: the command's first letters on a tile.
-QIcon ToolIcon(int id, int size)
-{
-    QString label = CommandMenuText(id).remove(QLatin1Char('&'));
-    const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString glyph = words.size() > 1 ? QString(words[0][0]) + words[1][0] : label.left(2);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x2f, 0x5d, 0x8a));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(size / 2);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -95,9 +74,11 @@ CMainFrame::CMainFrame()
     setAcceptDrops(true);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
-        const QString name = child ? child->windowTitle() : QString();
-        setWindowTitle(
-            name.isEmpty() ? QStringLiteral("Quillon Sendwell") : QStringLiteral("Quillon Sendwell - %1").arg(name));
+        // The title follows the active document's own ("2 of 3 | Scale 4:5") as it changes.
+        disconnect(m_childTitleConnection);
+        if (child)
+            m_childTitleConnection = connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::ShowDocumentTitle);
+        ShowDocumentTitle(child ? child->windowTitle() : QString());
         UpdateCommandStates();
     });
     connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
@@ -109,6 +90,12 @@ CMainFrame::CMainFrame()
     CreateTroubleshootingWindow();
     m_pNoDialtoneDlg = new CDlgNoShowMessage("Methods_Settings", "Show_MSG_When_No_Dialtone", theApp.m_szIniFile, this);
     UpdateCommandStates();
+}
+
+void CMainFrame::ShowDocumentTitle(const QString& name)
+{
+    setWindowTitle(
+        name.isEmpty() ? QStringLiteral("Quillon Sendwell") : QStringLiteral("Quillon Sendwell - %1").arg(name));
 }
 
 void CMainFrame::CreateTroubleshootingWindow()
@@ -166,7 +153,8 @@ void CMainFrame::CreateMenus()
 {
     using namespace cmd;
     m_fileMenu = AddMenu(QStringLiteral("&File"),
-        { FileOpen, AcquireImage, SelectScanner, 0, PrintSetup, DateTimeFormat, Preferences, DatabaseFolder });
+        { FileOpen, FileSave, FileSaveAs, AppendToTiff, AcquireImage, SelectScanner, 0, PrintSetup, DateTimeFormat,
+            Preferences, DatabaseFolder });
     m_recentSeparator = m_fileMenu->addSeparator();
     for (int id = RecentFile1; id <= RecentFile4; ++id)
         m_fileMenu->addAction(m_actions.value(id));
@@ -193,6 +181,7 @@ void CMainFrame::CreateMenus()
             ImportRemoveList, ExportRemoveList, 0, AddLogToList });
     AddMenu(QStringLiteral("&Statistics"), { LoadLastLog, LoadLog, MergeLogs, Statistics, PortStatistics });
     AddMenu(QStringLiteral("&View"), { ViewToolBar, ViewStatusBar, AnnotationToolBar });
+    AddImageMenu(this);
     AddMenu(QStringLiteral("&Window"), { WindowCascade, WindowTile, WindowArrange });
     AddMenu(QStringLiteral("&Help"),
         { Help, GettingStarted, QuickstartGuide, 0, OnlineForum, OnlineHelp, OnlineTutorial, 0, About });
@@ -210,7 +199,7 @@ void CMainFrame::CreateToolBar()
         }
         QAction* action = m_actions.value(id);
         if (action->icon().isNull())
-            action->setIcon(ToolIcon(id, 16));
+            action->setIcon(ToolIcon(id));
         action->setToolTip(QString(CommandMenuText(id)).remove(QLatin1Char('&')));
         m_wndToolBar->addAction(action);
     }
@@ -568,11 +557,11 @@ int CMainFrame::OnPortOpeningProgress(int step, int value)
     return 0;
 }
 
-QAction* CMainFrame::ToolAction(int id, int iconSize)
+QAction* CMainFrame::ToolAction(int id)
 {
     QAction* action = m_actions.value(id);
     if (action && action->icon().isNull())
-        action->setIcon(ToolIcon(id, iconSize));
+        action->setIcon(ToolIcon(id));
     if (action)
         action->setToolTip(QString(CommandMenuText(id)).remove(QLatin1Char('&')));
     return action;

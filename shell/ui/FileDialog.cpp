@@ -10,9 +10,6 @@ std::mutex g_mutex;
 bool g_testMode = false;
 std::deque<std::optional<Answer>> g_answers;
 QList<Request> g_requests;
-} // namespace
-
-namespace {
 
 std::optional<Answer> Run(QWidget* parent, const Request& request, QStringList* files)
 {
@@ -37,15 +34,17 @@ std::optional<Answer> Run(QWidget* parent, const Request& request, QStringList* 
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = request.filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     dialog.setNameFilters(filters);
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (request.filterIndex >= 1 && request.filterIndex <= dialog.nameFilters().size())
+        dialog.selectNameFilter(dialog.nameFilters()[request.filterIndex - 1]);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     if (files)
         *files = dialog.selectedFiles();
-    return Answer { dialog.selectedFiles().first(), int(filters.indexOf(dialog.selectedNameFilter())) + 1 };
+    // The dialog squeezes runs of blanks in the filters it keeps: look the choice up there.
+    return Answer { dialog.selectedFiles().first(),
+        int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1 };
 }
 
 } // namespace

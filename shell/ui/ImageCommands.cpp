@@ -1,7 +1,10 @@
 #include "shell/ui/ImageCommands.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <functional>
 
+#include "imaging/PageEdits.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageDocuments.h"
@@ -68,6 +71,46 @@ void RegisterImageCommands(CMainFrame* frame)
         ZoomMode, OnView([](CImgView& v) { v.OnZoomMode(); }, {}, [] { return theApp.m_bZoomMode; }));
     frame->SetCommandHandler(
         MagnifyGlass, OnView([](CImgView& v) { v.OnMagnifyGlass(); }, {}, [] { return theApp.m_bMagnifyGlass; }));
+    frame->SetCommandHandler(
+        FileSave, OnDocument([](CImgDoc& d) { d.OnFileSave(); }, [](const CImgDoc& d) { return d.CanSave(); }));
+    frame->SetCommandHandler(
+        FileSaveAs, OnDocument([](CImgDoc& d) { d.OnFileSaveAs(); }, [](const CImgDoc& d) { return d.CanSave(); }));
+    frame->SetCommandHandler(
+        AppendToTiff, OnDocument([](CImgDoc& d) { d.OnAppendToTiff(); }, [](const CImgDoc& d) { return d.HasPage(); }));
+    const auto hasPage = [](const CImgView& v) { return v.HasPage(); };
+    const auto deeperThan1 = [](const CImgView& v) { return v.PageBits() > 1; };
+    frame->SetCommandHandler(Rotate90, OnView([](CImgView& v) { v.OnRotate90(); }, hasPage));
+    frame->SetCommandHandler(Rotate180, OnView([](CImgView& v) { v.OnRotate180(); }, hasPage));
+    frame->SetCommandHandler(Rotate270, OnView([](CImgView& v) { v.OnRotate270(); }, hasPage));
+    frame->SetCommandHandler(RotateDegree, OnView([](CImgView& v) { v.OnRotateDegree(); }, hasPage));
+    frame->SetCommandHandler(FlipHorizontal, OnView([](CImgView& v) { v.OnFlipHorizontal(); }, hasPage));
+    frame->SetCommandHandler(FlipVertical, OnView([](CImgView& v) { v.OnFlipVertical(); }, hasPage));
+    frame->SetCommandHandler(Invert, OnView([](CImgView& v) { v.OnInvert(); }, hasPage));
+    frame->SetCommandHandler(Dithering, OnView([](CImgView& v) { v.OnDither(); }, deeperThan1));
+    frame->SetCommandHandler(ScaleImage, OnView([](CImgView& v) { v.OnScale(); }));
+    frame->SetCommandHandler(Halftoning,
+        OnView(
+            [](CImgView& v) { v.OnHalftone(); }, [](const CImgView& v) { return v.HasPage() && v.PageBits() != 1; }));
+    frame->SetCommandHandler(BrightnessContrast, OnView([](CImgView& v) { v.OnBrightnessContrast(); }, deeperThan1));
+    const auto convert = [](imaging::FaxForm form) {
+        return OnView([form](CImgView& v) { v.OnConvertTo(form); },
+            [form](const CImgView& v) {
+                return v.GetDocument() && pageedits::CanConvertTo(v.GetDocument()->m_hDIB, form);
+            });
+    };
+    frame->SetCommandHandler(ConvertStandard, convert(imaging::FaxForm::Standard));
+    frame->SetCommandHandler(ConvertFine, convert(imaging::FaxForm::Fine));
+    frame->SetCommandHandler(ConvertColour, convert(imaging::FaxForm::Colour));
+    frame->SetCommandHandler(Deskew, OnView([](CImgView& v) { v.OnDeskew(); }));
+    frame->SetCommandHandler(CleanSlow,
+        OnView([](CImgView& v) { v.OnClean(true); },
+            [](const CImgView& v) { return v.PageBits() == 1 || v.PageBits() == 8; }));
+    frame->SetCommandHandler(
+        CleanFast, OnView([](CImgView& v) { v.OnClean(false); }, [](const CImgView& v) { return v.PageBits() == 8; }));
+    frame->SetCommandHandler(CleanSettings, OnView([](CImgView& v) { v.OnCleanSettings(); }));
+    frame->SetCommandHandler(CutMode,
+        OnView([](CImgView& v) { v.OnCutMode(); }, [](const CImgView& v) { return v.CanCutMode(); },
+            [] { return theApp.m_bCutMode; }));
     frame->SetCommandHandler(ImageInformation, OnDocument([](CImgDoc& d) { d.OnImageInfo(); }));
     frame->SetCommandHandler(CustomZoom, OnView([](CImgView& v) { v.OnCustomZoom(); }));
     // The steps the dialog gave the display are kept in [BZOOM].
@@ -75,4 +118,27 @@ void RegisterImageCommands(CMainFrame* frame)
         if (v.OnZoomSteps())
             theApp.SaveZoomSteps();
     }));
+}
+
+void AddImageMenu(CMainFrame* frame)
+{
+    using namespace cmd;
+    QMenu* image = frame->menuBar()->addMenu(QStringLiteral("&Image"));
+    image->setObjectName(QStringLiteral("imageMenu"));
+    const auto fill = [frame](QMenu* menu, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(frame->Action(id));
+        }
+        QObject::connect(menu, &QMenu::aboutToShow, frame, &CMainFrame::UpdateCommandStates);
+    };
+    fill(image->addMenu(QStringLiteral("&Rotate")), { Rotate90, Rotate180, Rotate270, RotateDegree });
+    fill(image->addMenu(QStringLiteral("&Flip")), { FlipHorizontal, FlipVertical });
+    fill(image, { Invert, Dithering, ScaleImage, Halftoning, BrightnessContrast });
+    fill(image->addMenu(QStringLiteral("Convert &To")), { ConvertStandard, ConvertFine, ConvertColour });
+    fill(image, { Deskew });
+    fill(image->addMenu(QStringLiteral("&Clean")), { CleanSlow, CleanFast, 0, CleanSettings });
+    fill(image, { CutMode, 0, ImageInformation, CustomZoom, ZoomSteps });
 }

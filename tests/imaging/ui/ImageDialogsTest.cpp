@@ -1,21 +1,29 @@
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "imaging/DisplayZoom.h"
+#include "imaging/ui/CDlgCleanSettings.h"
 #include "imaging/ui/CDlgCustomZoom.h"
 #include "imaging/ui/CDlgImageInfo.h"
+#include "imaging/ui/CDlgSaving.h"
 #include "imaging/ui/CDlgZoomSteps.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/CMagnifierWnd.h"
+#include "imaging/ui/CSaveImageDialog.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/imaging/BmpFormat.h"
 #include "shell/CBroadcastApp.h"
+#include "shell/SettingsStore.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/imaging/ui/ImageFixtures.h"
 #include "tests/imaging/ui/ImageTestHost.h"
@@ -272,3 +280,107 @@ TEST_F(ImageDialogsTest, ShowImageViewsReachesEveryImageWindow)
 }
 
 } // namespace
+
+TEST_F(ImageDialogsTest, SavingOffersTheCodingsOfThePageColours)
+{
+    CImgDoc* doc = OpenBmp("saving.bmp", 1728, 300, 200);
+    ASSERT_NE(doc, nullptr);
+    {
+        CDlgSaving dialog(*doc, true, false);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromStdString("Saving " + doc->m_szPath));
+        EXPECT_TRUE(Child<QRadioButton>(dialog, "g4Radio")->isChecked());
+        EXPECT_TRUE(Child<QRadioButton>(dialog, "monochromeRadio")->isChecked());
+        EXPECT_FALSE(Child<QRadioButton>(dialog, "jpegRadio")->isEnabled());
+        EXPECT_FALSE(Child<QRadioButton>(dialog, "lzwDifferentialRadio")->isEnabled());
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "currentPageCheck")->isEnabled());
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "currentPageCheck")->isChecked());
+        Child<QRadioButton>(dialog, "reverseRadio")->setChecked(true);
+        dialog.accept();
+        EXPECT_EQ(dialog.m_compression, imaging::TiffCompression::Group4);
+        EXPECT_EQ(dialog.m_fillOrder, imaging::FillOrder::LsbFirst);
+    }
+    imaging::PageImage colour = imaging::PageImage::Create(40, 20, 24);
+    doc->SetDIB(&colour);
+    CDlgSaving dialog(*doc, false, true);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "jpegRadio")->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "paletteRadio")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "g4Radio")->isEnabled());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "monochromeRadio")->isEnabled());
+    dialog.accept();
+    EXPECT_EQ(dialog.m_compression, imaging::TiffCompression::Jpeg);
+    EXPECT_FALSE(dialog.m_bCurrentPageOnly);
+}
+
+TEST_F(ImageDialogsTest, SaveAsNamesTheFileAndAsksBeforeAppending)
+{
+    const QString folder = QString::fromStdString(fixtures::TestPath("saveas"));
+    QDir().mkpath(folder);
+    {
+        CSaveImageDialog dialog(true, { 5 }, 5);
+        dialog.setDirectory(folder);
+        dialog.selectFile(folder + "/pages");
+        dialog.accept();
+        EXPECT_EQ(dialog.m_fileName, folder + "/pages.tif");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(imaging::SaveBmp((folder + "/pages.tif").toStdString(), fixtures::GreyPage(8, 8)));
+    MessageBox::QueueAnswer(QMessageBox::No);
+    CSaveImageDialog again(true, { 5 }, 5);
+    again.setDirectory(folder);
+    again.selectFile(folder + "/pages");
+    again.accept();
+    EXPECT_EQ(MessageBox::TakeShownTexts(),
+        QStringList { folder + "/pages.tif file already exists.\nDo you want to append the image to it?" });
+    EXPECT_NE(again.result(), QDialog::Accepted);
+
+    // The loss ratio counts only for JPEG, and 0 makes no quality.
+    CSaveImageDialog jpeg(false, { 1, 9 }, 9);
+    QLineEdit* loss = jpeg.findChild<QLineEdit*>("lossRatioEdit");
+    ASSERT_NE(loss, nullptr);
+    EXPECT_EQ(loss->text(), "75");
+    EXPECT_TRUE(loss->isEnabled());
+    loss->setText("0");
+    jpeg.setDirectory(folder);
+    jpeg.selectFile(folder + "/photo");
+    jpeg.accept();
+    EXPECT_NE(jpeg.result(), QDialog::Accepted);
+    loss->setText("40");
+    jpeg.accept();
+    EXPECT_EQ(jpeg.m_fileName, folder + "/photo.jpg");
+    EXPECT_EQ(jpeg.m_nLossRatio, 40);
+    jpeg.selectNameFilter("Bitmap Format (*.BMP)");
+    Q_EMIT jpeg.filterSelected("Bitmap Format (*.BMP)");
+    EXPECT_FALSE(loss->isEnabled());
+}
+
+TEST_F(ImageDialogsTest, CleanSettingsChecksBothValuesBeforeWriting)
+{
+    CDlgCleanSettings dialog;
+    QLineEdit* slow = Child<QLineEdit>(dialog, "slowEdit");
+    QLineEdit* fast = Child<QLineEdit>(dialog, "fastEdit");
+    EXPECT_EQ(slow->text(), "80");
+    EXPECT_EQ(Child<QSlider>(dialog, "slowSlider")->value(), 20);
+    Child<QSlider>(dialog, "fastSlider")->setValue(5);
+    EXPECT_EQ(fast->text(), "65");
+    slow->setText("90");
+    fast->setText("59");
+    dialog.accept();
+    EXPECT_EQ(
+        MessageBox::TakeShownTexts(), QStringList { "The value of the percent must be integer between 60 and 100." });
+    // Nothing was written while the fast value was wrong.
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Clean_Slow", -1), -1);
+    QTest::mouseClick(Child<QAbstractButton>(dialog, "restoreButton"), Qt::LeftButton);
+    dialog.accept();
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Clean_Slow", -1), 80);
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Clean_Fast", -1), 80);
+}
+
+TEST_F(ImageDialogsTest, CustomZoomRefusesARatioOfNothing)
+{
+    CDlgCustomZoom dialog(1, 1);
+    Child<QLineEdit>(dialog, "denominatorLineEdit")->setText("0");
+    dialog.accept();
+    EXPECT_EQ(MessageBox::TakeShownTexts().size(), 1);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nDenominator, 1);
+}

@@ -44,11 +44,17 @@ protected:
         theApp.m_bZoomMode = theApp.m_bMagnifyGlass = theApp.m_bCutMode = false;
         theApp.m_bAnnotationMode = true;
         MessageBox::TakeShownTexts();
+        RefuseSaving();
     }
     void TearDown() override
     {
-        CImgDoc::SetSaveHandler(nullptr);
+        RefuseSaving();
         MessageBox::TakeShownTexts();
+    }
+    // Saving is tested on its own: here the windows left changed close without the dialogs.
+    static void RefuseSaving()
+    {
+        CImgDoc::SetSaveHandler([](CImgDoc&, bool) { return false; });
     }
 
     std::string WriteBmp(const std::string& name, const imaging::PageImage& page)

@@ -49,6 +49,8 @@ protected:
         theApp.m_bZoomMode = theApp.m_bMagnifyGlass = theApp.m_bCutMode = false;
         theApp.m_bAnnotationMode = true;
         MessageBox::TakeShownTexts();
+        // Windows left changed close without the save dialogs (saving is tested on its own).
+        CImgDoc::SetSaveHandler([](CImgDoc&, bool) { return false; });
     }
     void TearDown() override { MessageBox::TakeShownTexts(); }
 
@@ -145,7 +147,6 @@ TEST_F(ImageViewTest, ChangedPageAsksBeforeMovingAndCancelStays)
     doc->OnNextPage();
     EXPECT_EQ(doc->m_nCurPage, 0);
     EXPECT_TRUE(doc->IsModified());
-    CImgDoc::SetSaveHandler(nullptr);
     MessageBox::TakeShownTexts();
 }
 

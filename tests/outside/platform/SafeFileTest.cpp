@@ -15,6 +15,7 @@
 #include "outside/platform/SafeFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WithoutRootOverride.h"
 
 namespace fs = std::filesystem;
 
@@ -48,30 +49,6 @@ std::string FreshFolder(const std::string& name)
     const std::string folder = TestTempRoot() + "/safefile-" + name + "-" + std::to_string(++counter);
     fs::create_directories(folder);
     return folder;
-}
-
-// Runs body in a child process and gives its exit status (its return value).
-template <typename Body> int InChild(Body body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
-
-// Root writes into any folder; without its override of file modes it meets them like others.
-void DropFileModeOverride()
-{
-    if (::geteuid() != 0)
-        return;
-    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
-    __user_cap_data_struct data[2] {};
-    ::syscall(SYS_capget, &header, data);
-    data[0].effective = 0;
-    data[1].effective = 0;
-    ::syscall(SYS_capset, &header, data);
 }
 
 TEST(SafeFile, ReplacesContentsKeepsTheModeAndLeavesNothingBeside)
