@@ -201,6 +201,7 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
     CBroadcast* b = StartBroadcast({ "5550201", "5550202", "5550203" });
     auto* doc = dynamic_cast<CStatDoc*>(b->m_pStatDoc);
     ASSERT_NE(doc, nullptr);
+    const QString successLog = QString::fromStdString(b->m_strSuccessLog); // b ends with its broadcast
     EXPECT_EQ(int(frame->MdiArea()->subWindowList().size()), windowsBefore + 1);
     QTRY_VERIFY_WITH_TIMEOUT(doc->Frame()->isVisible(), 5000);
     EXPECT_TRUE(doc->Frame()->windowTitle().startsWith(QStringLiteral("Port Statistics - [")));
@@ -233,6 +234,36 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
     EXPECT_FALSE(theApp.m_bPortStatsVisible);
     EXPECT_NE(doc->Frame(), nullptr);
     WriteIniString("Simulator", "Busy", "");
+
+    // The Statistics commands show the logs of the broadcast that just ran: broadcast.log keeps
+    // the recipient that was given up, success.log the two faxes sent.
+    QObject context;
+    QStringList broadcastRows, successRows;
+    QString broadcastTitle, successTitle;
+    const auto rowsOf = [](CDlgBroadcastLog* viewer, QString* title, QStringList* rows) {
+        *title = viewer->windowTitle();
+        auto* table = viewer->findChild<QTableView*>("logTable");
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            *rows << CellText(table, row, 0) + QLatin1Char('|') + CellText(table, row, 2) + QLatin1Char('|')
+                    + CellText(table, row, 3);
+        viewer->reject();
+    };
+    WhenModal<CDlgBroadcastLog>(
+        &context, [&](CDlgBroadcastLog* viewer) { rowsOf(viewer, &broadcastTitle, &broadcastRows); });
+    frame->RunCommand(cmd::LoadLastLog);
+    EXPECT_TRUE(broadcastTitle.startsWith(QStringLiteral("Broadcast Log started "))) << broadcastTitle.toStdString();
+    EXPECT_TRUE(broadcastTitle.endsWith(QStringLiteral(" (Number of Items: 1)"))) << broadcastTitle.toStdString();
+    EXPECT_EQ(broadcastRows.join(QLatin1Char('\n')).toStdString(), "Name2|5550203|The remote station is BUSY");
+
+    FileDialog::QueueAnswer(FileDialog::Answer { successLog, 1 });
+    WhenModal<CDlgBroadcastLog>(
+        &context, [&](CDlgBroadcastLog* viewer) { rowsOf(viewer, &successTitle, &successRows); });
+    frame->RunCommand(cmd::LoadLog);
+    EXPECT_TRUE(successTitle.startsWith(QStringLiteral("Success Log started "))) << successTitle.toStdString();
+    ASSERT_EQ(successRows.size(), 2);
+    successRows.sort();
+    EXPECT_TRUE(successRows[0].startsWith(QStringLiteral("Name0|5550201|Start: "))) << successRows[0].toStdString();
+    EXPECT_TRUE(successRows[1].startsWith(QStringLiteral("Name1|5550202|Start: "))) << successRows[1].toStdString();
 }
 
 TEST(BroadcastViewsWindow, BroadcastStatisticsCountsEveryFolderAndOpensItsLog)
