@@ -59,6 +59,7 @@ CDlgMergeLogs::CDlgMergeLogs(QWidget* parent)
     m_ui->selectAllButton->hide();
     connect(m_ui->addButton, &QPushButton::clicked, this, &CDlgMergeLogs::OnAdd);
     connect(m_ui->removeButton, &QPushButton::clicked, this, &CDlgMergeLogs::OnRemove);
+    m_ui->sourceList->installEventFilter(this);
     connect(m_ui->selectAllButton, &QPushButton::clicked, m_ui->sourceList, &QListWidget::selectAll);
     connect(m_ui->browseButton, &QPushButton::clicked, this, &CDlgMergeLogs::OnBrowse);
     connect(m_ui->mergeButton, &QPushButton::clicked, this, &CDlgMergeLogs::accept);
@@ -73,13 +74,14 @@ QString CDlgMergeLogs::Shown(const QString& path) const
     return QString::fromStdString(ShownLogPath(path.toStdString(), g_szDataFolder));
 }
 
-void CDlgMergeLogs::keyPressEvent(QKeyEvent* event)
+bool CDlgMergeLogs::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->key() == Qt::Key_Delete && m_ui->sourceList->hasFocus()) {
+    if (watched == m_ui->sourceList && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         OnRemove();
-        return;
+        return true;
     }
-    CDlgCentered::keyPressEvent(event);
+    return CDlgCentered::eventFilter(watched, event);
 }
 
 void CDlgMergeLogs::OnAdd()

@@ -22,7 +22,8 @@ public:
     int m_bAppend = 0; // 1 append to the destination, 0 overwrite it
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    // The Delete key in the source list removes its selected entries.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnAdd();
