@@ -95,6 +95,7 @@ void RegisterBroadcastViewCommands(CMainFrame* frame)
             [] { return theApp.m_bPortStatsVisible; }, {} });
     frame->SetCommandHandler(Statistics,
         { [frame] {
+             FlushCurrentBroadcastLog(); // the running broadcast's lines are counted as they stand
              CDlgBroadcastStatistics dialog(frame);
              dialog.exec();
          },

@@ -7,6 +7,7 @@
 
 #include "broadcast/FileIo.h"
 #include "broadcast/LogTable.h"
+#include "broadcast/SchedulerThreads.h"
 #include "broadcast/ui/LogTableModel.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/FileDialog.h"
@@ -79,6 +80,7 @@ void CDlgBroadcastLog::OnSaveAs()
 
 void ShowBroadcastLog(QWidget* parent, const QString& path)
 {
+    FlushCurrentBroadcastLog();
     CDlgBroadcastLog dialog(path, parent);
     dialog.exec();
 }

@@ -2,13 +2,16 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/FileIo.h"
+#include "broadcast/ParseLogLine.h"
 #include "broadcast/QueueEdits.h"
 #include "broadcast/ResultJournal.h"
+#include "broadcast/SchedulerThreads.h"
 #include "outside/platform/IniFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserNotice.h"
@@ -437,4 +440,31 @@ TEST_F(SavedBroadcastsTest, ARescheduledBroadcastKeepsItsTimesAcrossARestart)
             EXPECT_EQ(b->m_tEnd, 99000);
         }
     EXPECT_TRUE(found);
+}
+
+// A large broadcast.log waits for its rewrite while results go to the record beside it; a
+// reader of the running broadcast's log gets every result so far.
+TEST_F(SavedBroadcastsTest, TheRunningBroadcastLogShowsEveryResultToItsReaders)
+{
+    CBroadcast* b = MakeBroadcast(1000, 1000);
+    b->WriteBroadcastLog();
+    const std::string written = ReadFile(b->m_strLogFile);
+    ASSERT_GT(written.size(), 64u * 1024) << "large enough for its rewrite to wait";
+    ASSERT_TRUE(EnqueueBroadcast(b));
+    MakeFirstQueuedCurrent();
+    ASSERT_EQ(g_pCurrentBroadcast.load(), b);
+    b->m_pRecipients[1].nAttemptsLeft = 1;
+    b->ScheduleBroadcastLog(1);
+    ASSERT_EQ(ReadFile(b->m_strLogFile), written) << "the result waits in the record";
+
+    FlushCurrentBroadcastLog();
+    std::istringstream lines(ReadFile(b->m_strLogFile));
+    std::vector<std::string> attempts;
+    LogFields f;
+    for (std::string line; std::getline(lines, line) && attempts.size() < 3;) {
+        ASSERT_EQ(ParseLogLine(line, f), 14);
+        attempts.push_back(f.field[12]);
+    }
+    const std::string all = std::to_string(b->m_nAttempts);
+    EXPECT_EQ(attempts, (std::vector<std::string> { all, "1", all }));
 }
