@@ -50,10 +50,6 @@ CMainFrame* g_mainFrame = nullptr;
 constexpr int kPagePaneWidth = 30;
 constexpr int kEmailTimerId = 113;
 
-std::string ProfilePath()
-{
-    return g_szDataFolder + "/profile.ini";
-}
 } // namespace
 
 CMainFrame* MainFrame()
@@ -406,7 +402,7 @@ void CMainFrame::AddToRecentFileList(const std::string& path)
 {
     if (!QFileInfo(QString::fromStdString(path)).isFile())
         return;
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     list.Add(path);
     RefreshRecentFiles();
@@ -442,7 +438,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::RefreshRecentFiles()
 {
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     const auto& entries = list.Entries();
     for (int i = 0; i < RecentFileList::kSize; ++i) {
@@ -458,7 +454,7 @@ void CMainFrame::RefreshRecentFiles()
 
 void CMainFrame::OpenRecentFile(int index)
 {
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     if (size_t(index) >= list.Entries().size())
         return;
