@@ -46,6 +46,7 @@
 #include "shell/CommandIds.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CDlgGettingStarted.h"
+#include "shell/ui/CDlgFaxConfig.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
@@ -460,6 +461,25 @@ TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
     m_frame->OnEmailTimer();
     EXPECT_EQ(polls, 2);
     g_bEmailBusy = false;
+    m_frame->SetEmailPoll(nullptr);
+}
+
+TEST_F(MainFrameTest, FaxConfigSheetHoldsTheEmailTimerWhileOpen)
+{
+    m_frame->SetEmailPoll([] {});
+    ASSERT_TRUE(m_frame->RestartEmailTimer());
+    {
+        CDlgFaxConfig sheet(m_frame, m_frame);
+        EXPECT_FALSE(m_frame->IsEmailTimerRunning());
+        sheet.reject();
+    }
+    EXPECT_TRUE(m_frame->IsEmailTimerRunning()) << "Cancel restarts what the sheet stopped";
+    {
+        CDlgFaxConfig sheet(m_frame, m_frame);
+        sheet.accept(); // e-mail broadcasting is off
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_FALSE(m_frame->IsEmailTimerRunning());
     m_frame->SetEmailPoll(nullptr);
 }
 
