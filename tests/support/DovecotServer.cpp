@@ -9,8 +9,10 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +47,44 @@ bool Accepts(int port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
+}
+
+// Dovecot's own output goes to a file of the test, never to the test's stdout/stderr: a server
+// left holding those would keep ctest waiting on its pipe. The child dies with the test, however
+// the test ends (a sanitizer's exit or a signal runs no destructor).
+pid_t SpawnDovecot(const std::string& conf, const std::string& outputPath)
+{
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+    int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (output < 0)
+        output = ::open("/dev/null", O_WRONLY);
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (output < 0 || input < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0)
+        ::_exit(127);
+    ::close_range(3, ~0U, 0);
+    ::execlp("dovecot", "dovecot", "-F", "-c", conf.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+// SIGTERM lets Dovecot stop its own processes; one that does not stop in time is killed.
+void StopDovecot(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace
@@ -100,11 +140,9 @@ bool DovecotServer::Start()
         fs::permissions(m_dir + "/passwd",
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     const std::string conf = m_dir + "/dovecot.conf";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execlp("dovecot", "dovecot", "-F", "-c", conf.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = SpawnDovecot(conf, m_dir + "/dovecot.out");
+    if (pid < 0)
+        return false;
     m_pid = pid;
     for (int i = 0; i < 100; ++i) {
         if (Accepts(m_port))
@@ -114,18 +152,15 @@ bool DovecotServer::Start()
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::kill(m_pid, SIGTERM);
-    ::waitpid(m_pid, nullptr, 0);
+    StopDovecot(m_pid);
     m_pid = -1;
     return false;
 }
 
 DovecotServer::~DovecotServer()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
+    if (m_pid > 0)
+        StopDovecot(m_pid);
     std::error_code ignored;
     fs::remove_all(m_dir, ignored);
 }
@@ -154,8 +189,9 @@ int DovecotServer::MessageCount() const
 
 std::string DovecotServer::Log() const
 {
-    std::ifstream in(m_dir + "/dovecot.log");
     std::stringstream s;
-    s << in.rdbuf();
+    for (const char* name : { "/dovecot.log", "/dovecot.out" })
+        if (std::ifstream in(m_dir + name); in && in.peek() != EOF)
+            s << in.rdbuf();
     return s.str();
 }

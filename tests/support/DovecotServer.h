@@ -5,7 +5,8 @@
 #include <sys/types.h>
 
 // A private Dovecot POP3 server on a free loopback port, for one test: one passwd-file user,
-// a Maildir the test fills by writing files, stopped by its pid.
+// a Maildir the test fills by writing files, stopped by its pid. Made on the thread that runs the
+// test: the server is killed when that thread ends.
 class DovecotServer {
 public:
     DovecotServer(const std::string& user, const std::string& password);
@@ -17,6 +18,7 @@ public:
     // Puts one message into the user's Maildir (new/), in the order of the calls.
     void Deliver(const std::string& message);
     int MessageCount() const;
+    // Dovecot's log and anything it printed.
     std::string Log() const;
 
 private:

@@ -66,7 +66,7 @@ protected:
     {
         const std::string path = folder + "/attachment.tif";
         for (int i = 0; i < pages; ++i)
-            imaging::TiffAppendPage(path, FaxPage(100 + 200 * i), imaging::TiffCompression::Group4);
+            imaging::TiffAppendPage(path, FaxPage(40 + 120 * i), imaging::TiffCompression::Group4);
         std::string bytes = ReadAll(path);
         fs::remove(path);
         return bytes;
