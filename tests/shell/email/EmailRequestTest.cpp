@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include "broadcast/BroadcastConfig.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/ProtectedSettings.h"
@@ -35,6 +36,21 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The rows of a TIFF page that hold a black pixel: first and last, or -1 for a blank page.
+std::pair<int, int> InkedRows(const std::string& path, int pageIndex)
+{
+    const imaging::PageImage page = imaging::TiffLoadPage(path, pageIndex);
+    const int black = page.Palette().empty() || page.Palette()[0] == imaging::MakeRgb(0, 0, 0) ? 0 : 1;
+    std::pair<int, int> rows { -1, -1 };
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x)
+            if (page.PixelIndex(x, y) == black) {
+                rows = { rows.first < 0 ? y : rows.first, y };
+                break;
+            }
+    return rows;
 }
 
 class EmailRequestTest : public SimLineTest {
@@ -109,10 +125,26 @@ TEST_F(EmailRequestTest, TextBodyToAFaxListLessItsRemoveListIsSentOverTheLine)
     // The broadcast keeps its own pages; the document's file is gone from the e-mail folder.
     EXPECT_EQ(imaging::TiffGetPageCount(b->m_szDocPagesTif), 1);
     EXPECT_TRUE(fs::is_empty(settings.emailFolder));
+    // Both lines of the body are drawn below the top margin.
+    const std::pair<int, int> text = InkedRows(b->m_szDocPagesTif, 0);
+    EXPECT_GT(text.first, 0);
+    EXPECT_GT(text.second - text.first, 40) << "two lines of 10 points";
+    // Queued and saved, as the setup dialog leaves a broadcast.
+    const auto saved = ReadBroadcastConfig(b->m_strFolder);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->groupNames, "Customers");
+    EXPECT_EQ(ReadIniString("Saved Last Broadcasts", "Save", ""), b->m_strFolder);
     ASSERT_TRUE(RunToEnd());
     const std::string received = ReadAll(folder + "/SimulatedFaxes/received.log");
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 4);
     EXPECT_EQ(received.find("5550103"), std::string::npos);
+    int faxes = 0;
+    for (const auto& e : fs::directory_iterator(folder + "/SimulatedFaxes"))
+        if (e.path().extension() == ".tif") {
+            ++faxes;
+            EXPECT_EQ(InkedRows(e.path(), 0), text) << e.path();
+        }
+    EXPECT_EQ(faxes, 4);
 }
 
 TEST_F(EmailRequestTest, TiffAttachmentToATypedNumberIsSentAsItsPages)

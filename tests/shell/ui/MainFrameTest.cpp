@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -44,6 +45,7 @@
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CDlgFaxConfig.h"
@@ -468,6 +470,21 @@ TEST_F(MainFrameTest, FaxConfigSheetHoldsTheEmailTimerWhileOpen)
 {
     m_frame->SetEmailPoll([] {});
     ASSERT_TRUE(m_frame->RestartEmailTimer());
+    // The menu command opens the sheet modal on its first page; a current broadcast disables it.
+    m_frame->UpdateCommandStates();
+    ASSERT_TRUE(m_frame->Action(cmd::FaxConfig)->isEnabled());
+    EXPECT_EQ(m_frame->Action(cmd::FaxConfig)->text(), "Co&nfig...");
+    EXPECT_EQ(FrameCommandEnabled(cmd::FaxConfig, FrameState { .broadcastCurrent = true }), false);
+    bool shown = false;
+    WhenModal<CDlgFaxConfig>(m_frame, [&](CDlgFaxConfig* sheet) {
+        shown = true;
+        EXPECT_EQ(sheet->windowTitle(), "Fax Configuration");
+        EXPECT_EQ(sheet->Tabs()->currentIndex(), 0);
+        EXPECT_FALSE(m_frame->IsEmailTimerRunning());
+        sheet->reject();
+    });
+    m_frame->Action(cmd::FaxConfig)->trigger();
+    EXPECT_TRUE(shown);
     {
         CDlgFaxConfig sheet(m_frame, m_frame);
         EXPECT_FALSE(m_frame->IsEmailTimerRunning());
