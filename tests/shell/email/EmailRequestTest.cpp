@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <QByteArray>
@@ -18,6 +17,7 @@
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +30,6 @@ std::string Base64Lines(const std::string& bytes)
     for (qsizetype i = 0; i < encoded.size(); i += 76)
         out += encoded.mid(i, 76).toStdString() + "\r\n";
     return out;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 // The rows of a TIFF page that hold a black pixel: first and last, or -1 for a blank page.
@@ -83,7 +77,7 @@ protected:
         const std::string path = folder + "/attachment.tif";
         for (int i = 0; i < pages; ++i)
             imaging::TiffAppendPage(path, FaxPage(40 + 120 * i), imaging::TiffCompression::Group4);
-        std::string bytes = ReadAll(path);
+        std::string bytes = FileText(path);
         fs::remove(path);
         return bytes;
     }
@@ -135,7 +129,7 @@ TEST_F(EmailRequestTest, TextBodyToAFaxListLessItsRemoveListIsSentOverTheLine)
     EXPECT_EQ(saved->groupNames, "Customers");
     EXPECT_EQ(ReadIniString("Saved Last Broadcasts", "Save", ""), b->m_strFolder);
     ASSERT_TRUE(RunToEnd());
-    const std::string received = ReadAll(folder + "/SimulatedFaxes/received.log");
+    const std::string received = FileText(folder + "/SimulatedFaxes/received.log");
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 4);
     EXPECT_EQ(received.find("5550103"), std::string::npos);
     int faxes = 0;
@@ -171,7 +165,7 @@ TEST_F(EmailRequestTest, TiffAttachmentToATypedNumberIsSentAsItsPages)
     EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / "x.tif"));
     EXPECT_THAT(FilesOutside(settings.emailFolder), testing::IsEmpty());
     ASSERT_TRUE(RunToEnd());
-    EXPECT_THAT(ReadAll(folder + "/SimulatedFaxes/received.log"), testing::HasSubstr(",3,0"));
+    EXPECT_THAT(FileText(folder + "/SimulatedFaxes/received.log"), testing::HasSubstr(",3,0"));
 }
 
 TEST_F(EmailRequestTest, RefusedRequestsAreLoggedDeletedAndBuildNothing)
@@ -248,7 +242,7 @@ TEST_F(EmailRequestTest, TheIntakePollsOnItsWorkerWithTheSealedAccount)
     ASSERT_TRUE(RunToEnd());
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         if (e.is_regular_file()) {
-            EXPECT_EQ(ReadAll(e.path()).find("mailbox-pw"), std::string::npos) << e.path();
+            EXPECT_EQ(FileText(e.path()).find("mailbox-pw"), std::string::npos) << e.path();
         }
     }
 }
@@ -290,7 +284,7 @@ TEST_F(EmailRequestTest, CoverPageTagTakesTheDefaultCoverPageFile)
     EXPECT_EQ(b->m_nCoverPages, 1);
     EXPECT_EQ(b->m_bCoverTemplate, 0);
     EXPECT_EQ(b->m_FaxParam.totalPages, 2);
-    EXPECT_EQ(ReadAll(b->m_szCoverTif), ReadAll(cover));
+    EXPECT_EQ(FileText(b->m_szCoverTif), FileText(cover));
     ASSERT_TRUE(RunToEnd());
 }
 

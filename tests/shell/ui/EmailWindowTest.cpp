@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "broadcast/BroadcastQueue.h"
@@ -16,6 +15,7 @@
 #include "tests/support/DovecotServer.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -26,12 +26,6 @@ bool WaitUntil(const std::function<bool()>& done, int seconds)
     while (!done() && timer.elapsed() < seconds * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 bool LogHas(const std::string& text)
@@ -63,7 +57,7 @@ TEST(EmailWindow, TheTimerPollsTheMailboxAndTheRequestIsSent)
     ASSERT_TRUE(WaitUntil([] { return !g_bEmailBusy; }, 60));
     EXPECT_TRUE(LogHas("E-mail request from sales@example.com: Offer [f=555-0199]"));
     EXPECT_EQ(server.MessageCount(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return ReadAll(outbox + "/received.log").find("0199") != std::string::npos; }, 60))
+    EXPECT_TRUE(WaitUntil([&] { return FileText(outbox + "/received.log").find("0199") != std::string::npos; }, 60))
         << "no fax reached the outbox " << outbox << "\n"
         << testing::PrintToString(theApp.m_pTroubleshootLog->Lines());
     ASSERT_TRUE(WaitUntil([] { return g_pCurrentBroadcast.load() == nullptr; }, 60));

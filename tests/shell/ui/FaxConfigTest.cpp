@@ -8,8 +8,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "broadcast/ProtectedSettings.h"
 #include "shell/CBroadcastApp.h"
@@ -18,30 +16,13 @@
 #include "shell/ui/MessageBox.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WidgetTest.h"
 
 namespace {
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-template <typename T> T* Child(QWidget& w, const char* name)
-{
-    T* child = w.findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Type(QWidget& w, const char* name, const QString& text)
-{
-    QLineEdit* edit = Child<QLineEdit>(w, name);
-    edit->selectAll();
-    QTest::keyClicks(edit, text); // typed, so the pages see an edit
-}
+using form::Child;
+using form::Type;
 
 class FaxConfigTest : public testing::Test {
 protected:
@@ -66,14 +47,14 @@ TEST_F(FaxConfigTest, ThreePagesShowTheStoredValues)
     EXPECT_EQ(sheet.Tabs()->tabText(0), "Broadcast Config");
     EXPECT_EQ(sheet.Tabs()->tabText(1), "Dialing");
     EXPECT_EQ(sheet.Tabs()->tabText(2), "Long Distance");
-    QWidget& general = *sheet.Page(0);
+    QWidget* general = sheet.Page(0);
     EXPECT_TRUE(Child<QRadioButton>(general, "baudRadio513")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(general, "ecmCheckBox")->isChecked());
     EXPECT_FALSE(Child<QLineEdit>(general, "userEdit")->isEnabled());
     EXPECT_EQ(Child<QLineEdit>(general, "passwordEdit")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Child<QLineEdit>(general, "retriesEdit")->text(), "3");
-    EXPECT_EQ(Child<QComboBox>(*sheet.Page(2), "areaCodeCombo")->count(), 1);
-    EXPECT_EQ(Child<QLineEdit>(*sheet.Page(2), "numberLengthEdit")->text(), "10");
+    EXPECT_EQ(Child<QComboBox>(sheet.Page(2), "areaCodeCombo")->count(), 1);
+    EXPECT_EQ(Child<QLineEdit>(sheet.Page(2), "numberLengthEdit")->text(), "10");
 }
 
 TEST_F(FaxConfigTest, OkWritesTheKeysAndKeepsSecretsSealed)
@@ -82,7 +63,7 @@ TEST_F(FaxConfigTest, OkWritesTheKeysAndKeepsSecretsSealed)
     ASSERT_TRUE(server.Running()) << server.Log();
     CDlgFaxConfig sheet(nullptr, nullptr);
     sheet.show();
-    QWidget& general = *sheet.Page(0);
+    QWidget* general = sheet.Page(0);
     Child<QRadioButton>(general, "baudRadio503")->setChecked(true);
     Type(general, "idEdit", "Acme 555-0100");
     Child<QCheckBox>(general, "emailCheckBox")->setChecked(true);
@@ -91,12 +72,12 @@ TEST_F(FaxConfigTest, OkWritesTheKeysAndKeepsSecretsSealed)
     Type(general, "serverEdit", QString::fromStdString(server.Address()));
     Type(general, "intervalEdit", "7");
     Child<QCheckBox>(general, "noDialtoneTestCheckBox")->setChecked(true);
-    QWidget& dialing = *sheet.Page(1);
+    QWidget* dialing = sheet.Page(1);
     Type(dialing, "cardEdit", "4321-8765");
     Type(dialing, "pinEdit", "97531");
     Child<QRadioButton>(dialing, "menuYesRadio")->click();
     Type(dialing, "alwaysDialEdit", "2");
-    QWidget& longDistance = *sheet.Page(2);
+    QWidget* longDistance = sheet.Page(2);
     Child<QComboBox>(longDistance, "areaCodeCombo")->setEditText("603");
     QTest::keyClick(Child<QComboBox>(longDistance, "areaCodeCombo")->lineEdit(), Qt::Key_Return);
     Child<QComboBox>(longDistance, "areaCodeCombo")->setEditText("603");
@@ -140,7 +121,7 @@ TEST_F(FaxConfigTest, RefusalsKeepTheSheetOpen)
     ASSERT_TRUE(server.Running()) << server.Log();
     CDlgFaxConfig sheet(nullptr, nullptr);
     sheet.show();
-    QWidget& general = *sheet.Page(0);
+    QWidget* general = sheet.Page(0);
     Child<QCheckBox>(general, "emailCheckBox")->setChecked(true);
     sheet.accept();
     EXPECT_THAT(MessageBox::TakeShownTexts(), testing::ElementsAre("You must fill this member!"));
@@ -163,7 +144,7 @@ TEST_F(FaxConfigTest, RefusalsKeepTheSheetOpen)
     Type(general, "passwordEdit", "right");
     sheet.Tabs()->setCurrentIndex(1);
     EXPECT_EQ(sheet.Tabs()->currentIndex(), 1);
-    QWidget& dialing = *sheet.Page(1);
+    QWidget* dialing = sheet.Page(1);
     Type(dialing, "pinEdit", "12a");
     sheet.Tabs()->setCurrentIndex(2);
     EXPECT_EQ(sheet.Tabs()->currentIndex(), 1);
@@ -171,7 +152,7 @@ TEST_F(FaxConfigTest, RefusalsKeepTheSheetOpen)
         testing::ElementsAre("Please enter only numbers, and '*', ',', '#' characters to the PIN edit box."));
     Type(dialing, "pinEdit", "12");
     sheet.Tabs()->setCurrentIndex(2);
-    QWidget& longDistance = *sheet.Page(2);
+    QWidget* longDistance = sheet.Page(2);
     Child<QComboBox>(longDistance, "areaCodeCombo")->setEditText("6a3");
     QTest::mouseClick(Child<QPushButton>(longDistance, "addButton"), Qt::LeftButton);
     Type(longDistance, "numberLengthEdit", "17");
@@ -198,7 +179,7 @@ TEST_F(FaxConfigTest, DialingRestoreDefaultsThenOkWritesNotInitialized)
     EXPECT_EQ(ReadIniString("Fax", "Dialing_Inicialized", ""), "1"); // only opened and closed
     CDlgFaxConfig sheet(nullptr, nullptr);
     sheet.show();
-    QTest::mouseClick(Child<QPushButton>(*sheet.Page(1), "restoreButton"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sheet.Page(1), "restoreButton"), Qt::LeftButton);
     sheet.accept();
     EXPECT_EQ(ReadIniString("Fax", "Dialing_Inicialized", ""), "0");
     EXPECT_EQ(ReadIniString("Fax", "Dialing_menu", ""), "0");
