@@ -517,7 +517,7 @@ bool CMainFrame::RestartEmailTimer()
 {
     if (!m_emailPoll)
         return false;
-    StartEmailTimer(ReadIniInt("Broadcast", "Check Interval", 5));
+    StartEmailTimer(std::max(1, ReadIniInt("Broadcast", "Check Interval", 5)));
     return true;
 }
 
