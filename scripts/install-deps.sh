@@ -11,6 +11,7 @@ packages=(
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev
   libsodium-dev
+  libsane-dev libsane1
   fonts-dejavu-core
   # the fax printer: office documents and PDF into fax pages
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui

@@ -23,6 +23,7 @@
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FaxPrinterLink.h"
+#include "shell/ui/ScannerLink.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
@@ -166,6 +167,7 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     SetImageHost(frame);
     InstallFrameHosts(frame);
+    StartScannerLink(frame);
     StartFaxPrinterLink(frame);
     PlaceMainWindow(frame);
 

@@ -1,0 +1,160 @@
+#include "outside/scanner/ZelTwain.h"
+
+#include <sane/sane.h>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "outside/imaging/FaxPage.h"
+#include "outside/scanner/SaneScan.h"
+
+namespace {
+
+// A scan is brought to the fax form of the format; scanners take 200 dpi far more often
+// than 204, and the form's resampling keeps the page's size.
+constexpr int kScanDpi = 200;
+
+struct Library {
+    std::mutex mutex; // SANE's own calls, one at a time
+    QPointer<QObject> window;
+    TwainReportHandler onReport;
+    bool initialised = false;
+    int faxConverting = 1;
+    std::string source;
+    std::thread acquisition;
+    std::atomic<bool> acquiring { false };
+    std::atomic<bool> closing { false };
+};
+Library g_twain;
+
+imaging::FaxForm FormOf(int faxConverting)
+{
+    if (faxConverting == 1)
+        return imaging::FaxForm::Standard;
+    if (faxConverting == 3)
+        return imaging::FaxForm::Colour;
+    return imaging::FaxForm::Fine;
+}
+
+void Report(TwainReport report)
+{
+    if (g_twain.closing || !g_twain.window)
+        return;
+    auto shared = std::make_shared<TwainReport>(std::move(report));
+    TwainReportHandler handler = g_twain.onReport;
+    QMetaObject::invokeMethod(
+        g_twain.window.data(), [handler, shared] { handler(*shared); }, Qt::QueuedConnection);
+}
+
+void JoinAcquisition()
+{
+    if (g_twain.acquisition.joinable())
+        g_twain.acquisition.join();
+}
+
+void Acquire(std::string source, imaging::FaxForm form)
+{
+    scanner::ScanResult scan;
+    {
+        std::lock_guard lock(g_twain.mutex);
+        if (source.empty()) {
+            const std::vector<TwainSource> sources = scanner::SaneSources();
+            if (!sources.empty())
+                source = sources.front().name;
+        }
+        scan = scanner::ScanOnePage({ source, kScanDpi, form == imaging::FaxForm::Colour, &g_twain.closing });
+    }
+    if (scan.page) {
+        TwainReport page { kTwainPageAcquired, imaging::ToFaxPage(scan.page, form), {} };
+        if (page.page)
+            Report(std::move(page));
+        else
+            Report({ kTwainError, {}, { 100 + int(SANE_STATUS_NO_MEM), "The scanned page is too large." } });
+    } else if (!scan.error.text.empty()) {
+        Report({ kTwainError, {}, scan.error });
+    }
+    Report({ kTwainAcquireDone, {}, {} });
+    g_twain.acquiring = false;
+}
+
+} // namespace
+
+int ZELTWAINInit(QObject* window, TwainReportHandler onReport)
+{
+    if (!window || !onReport)
+        return 1;
+    std::lock_guard lock(g_twain.mutex);
+    if (!g_twain.initialised) {
+        SANE_Int version = 0;
+        if (sane_init(&version, nullptr) != SANE_STATUS_GOOD)
+            return 2;
+        g_twain.initialised = true;
+    }
+    g_twain.window = window;
+    g_twain.onReport = std::move(onReport);
+    g_twain.closing = false;
+    return 0;
+}
+
+void ZELTWAINSetFaxFormat(int faxConverting)
+{
+    g_twain.faxConverting = faxConverting;
+}
+
+void ZELTWAINAcquire(int)
+{
+    if (!g_twain.initialised || g_twain.acquiring.exchange(true))
+        return;
+    JoinAcquisition();
+    g_twain.closing = false;
+    g_twain.acquisition = std::thread(Acquire, ZELTWAINSelectedSource(), FormOf(g_twain.faxConverting));
+}
+
+bool ZELTWAINIsAcquiring()
+{
+    return g_twain.acquiring;
+}
+
+std::vector<TwainSource> ZELTWAINListSources()
+{
+    std::lock_guard lock(g_twain.mutex);
+    if (!g_twain.initialised)
+        return {};
+    return scanner::SaneSources();
+}
+
+void ZELTWAINSetSource(const std::string& name)
+{
+    std::lock_guard lock(g_twain.mutex);
+    g_twain.source = name;
+}
+
+std::string ZELTWAINSelectedSource()
+{
+    std::lock_guard lock(g_twain.mutex);
+    return g_twain.source;
+}
+
+void ZELTWAINCloseSource()
+{
+    if (g_twain.acquiring) {
+        g_twain.closing = true;
+        scanner::CancelSaneScan();
+    }
+    JoinAcquisition();
+    g_twain.acquiring = false;
+}
+
+void ZELTWAINExit()
+{
+    ZELTWAINCloseSource();
+    std::lock_guard lock(g_twain.mutex);
+    if (g_twain.initialised)
+        sane_exit();
+    g_twain.initialised = false;
+    g_twain.window = nullptr;
+    g_twain.onReport = {};
+}
