@@ -27,6 +27,13 @@ struct Library {
     std::thread acquisition;
     std::atomic<bool> acquiring { false };
     std::atomic<bool> closing { false };
+    // A program that ends without ZELTWAINExit still waits for the last acquisition's thread.
+    ~Library()
+    {
+        closing = true;
+        if (acquisition.joinable())
+            acquisition.join();
+    }
 };
 Library g_twain;
 
