@@ -14,6 +14,7 @@
 #include "outside/faxline/PortBackend.h"
 #include "outside/faxline/modem/ClassOneBackend.h"
 #include "shell/CBroadcastApp.h"
+#include "shell/FaxPrinterMode.h"
 #include "shell/InstanceLock.h"
 #include "shell/ProgramFolders.h"
 #include "shell/SettingsStore.h"
@@ -22,12 +23,12 @@
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
-#include "shell/ui/FaxPrinterLink.h"
-#include "shell/ui/ScannerLink.h"
 #include "shell/ui/DocumentOpening.h"
+#include "shell/ui/FaxPrinterLink.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 #include "shell/ui/ProgramIcon.h"
+#include "shell/ui/ScannerLink.h"
 
 namespace {
 QMessageBox::Icon BoxIcon(NoticeIcon icon)
@@ -137,6 +138,10 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
         return false;
 
     SetupDataFolders();
+    if (!SetFaxPrinterMode(ReadIniInt("Methods_Settings", "Fax_Converting", 1))) {
+        MessageBox::Show(nullptr, QStringLiteral("Error setting Quillon Sendwell printer."), QMessageBox::Critical);
+        return false;
+    }
 
     {
         CDlgSplash splash;

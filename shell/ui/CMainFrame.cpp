@@ -39,6 +39,7 @@
 #include "shell/ui/ImageCommands.h"
 #include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
+#include "shell/ui/PrinterSetup.h"
 
 bool g_bDroppingFile = false;
 bool g_bEmailBusy = false;
@@ -254,6 +255,11 @@ QString CMainFrame::PaneText(int pane) const
     if (pane == kPanePageCount)
         return m_pageCountPane->text();
     return statusBar()->currentMessage();
+}
+
+QPrinter* CMainFrame::Printer()
+{
+    return ChosenPrinter();
 }
 
 void CMainFrame::SetCommandHandler(int id, CommandHandler handler)

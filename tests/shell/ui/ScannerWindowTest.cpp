@@ -1,6 +1,6 @@
 // Scanning from the running program: the source chosen in Select Scanner/Camera, each Acquire
 // Image a new untitled document in the fax form, the commands waiting while a scan runs, and
-// the error texts of a source that cannot be opened and of a jammed feeder.
+// the error text of a source that cannot be opened; the settings commands of the window.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -12,6 +12,7 @@
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/scanner/ZelTwain.h"
 #include "shell/CommandIds.h"
+#include "shell/ui/CDlgPreferences.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/RunningProgram.h"
@@ -80,6 +81,18 @@ TEST(ScannerWindow, ScansOpenAsUntitledFaxPagesAndErrorsSayWhy)
         QStringList { "Twain Source could not be opened. Possible errors:\n1. Scanner is not attached.\n2. Scanner "
                       "driver is not installed properly." });
     EXPECT_EQ(Documents(frame), before + 2);
+
+    // The Preferences and the printer set-up are always there, and run from the window.
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->Action(cmd::Preferences)->isEnabled());
+    EXPECT_TRUE(frame->Action(cmd::PrintSetup)->isEnabled());
+    bool preferencesShown = false;
+    WhenModal<CDlgPreferences>(&context, [&](CDlgPreferences* dialog) {
+        preferencesShown = true;
+        dialog->reject();
+    });
+    frame->RunCommand(cmd::Preferences);
+    EXPECT_TRUE(preferencesShown);
 
     // The scans are new pages that were never saved: they go without the question.
     for (CImgDoc* doc : OpenImageDocuments())

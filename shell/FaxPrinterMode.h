@@ -1,0 +1,6 @@
+#pragma once
+
+// The fax printer converts each job in the mode [Methods_Settings] "Fax_Converting" holds when
+// the job starts (1 standard, 3 colour, any other value fine). Puts the printer into the mode
+// of that value; false when it cannot be stored.
+bool SetFaxPrinterMode(int faxConverting);
