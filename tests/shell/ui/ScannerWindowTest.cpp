@@ -1,17 +1,24 @@
 // Scanning from the running program: the source chosen in Select Scanner/Camera, each Acquire
-// Image a new untitled document in the fax form, the commands waiting while a scan runs, and
-// the error text of a source that cannot be opened; the settings commands of the window.
+// Image a new untitled document in the fax form, the commands waiting while a scan runs, the
+// error text of a source that cannot be opened; then the broadcast setup's mixed-resolution
+// notice for the two scans, and the settings commands of the window.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 
+#include "broadcast/ui/CDlgBroadcastSetup.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/scanner/ZelTwain.h"
+#include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CDlgMultipleResolutions.h"
 #include "shell/ui/CDlgPreferences.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/MessageBox.h"
@@ -63,6 +70,7 @@ TEST(ScannerWindow, ScansOpenAsUntitledFaxPagesAndErrorsSayWhy)
     // Two scans, two documents; neither command can start another scan meanwhile.
     const int before = Documents(frame);
     for (int scan = 1; scan <= 2; ++scan) {
+        WriteIniInt("Methods_Settings", "Fax_Converting", scan); // standard, then fine
         frame->RunCommand(cmd::AcquireImage);
         EXPECT_FALSE(Idle(frame)) << "scan " << scan;
         ASSERT_TRUE(WaitUntil([&] { return Documents(frame) == before + scan && Idle(frame); }, 30)) << scan;
@@ -71,7 +79,25 @@ TEST(ScannerWindow, ScansOpenAsUntitledFaxPagesAndErrorsSayWhy)
         EXPECT_EQ(doc->m_szPath, "UNTITLED");
         EXPECT_EQ(doc->m_hDIB.Width(), 1728);
         EXPECT_EQ(doc->m_hDIB.BitsPerPixel(), 1);
+        EXPECT_EQ(doc->m_hDIB.YDpi(), scan == 1 ? 98 : 196);
     }
+
+    // The two scans sent as one fax have two resolutions: the broadcast setup says so, in
+    // the format of the preferences, and the notice's box ends the detection.
+    ASSERT_TRUE(WaitUntil([] { return theApp.m_nOpenPorts > 0; }, 30)) << "the simulated ports did not open";
+    QString noticeFormat;
+    WhenModal<CDlgBroadcastSetup>(&context, [&](CDlgBroadcastSetup* setup) {
+        WhenModal<CDlgMultipleResolutions>(&context, [&](CDlgMultipleResolutions* notice) {
+            noticeFormat = notice->findChild<QLabel*>("formatLabel")->text();
+            ClickIndicator(notice->findChild<QCheckBox*>("doNotShowCheckBox"));
+            notice->accept();
+        });
+        ClickIndicator(setup->findChild<QCheckBox*>("allOpenFilesCheckBox"));
+        setup->reject();
+    });
+    frame->RunCommand(cmd::SendBroadcast);
+    EXPECT_EQ(noticeFormat, "The fax format has changed to black&white fine resolution.");
+    EXPECT_EQ(ReadIniInt("Methods_Settings", "Convert_Before_Sending", 1), 0);
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 
     ZELTWAINSetSource("test:7");
