@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
+  # the printer queue for other programs, and its tests
+  cups-daemon cups-client
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop
   xvfb xauth

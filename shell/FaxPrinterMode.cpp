@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "outside/pipe/PrinterPipe.h"
+#include "shell/ProgramFolders.h"
 #include "shell/SettingsStore.h"
 
 bool SetFaxPrinterMode(int faxConverting)
@@ -11,4 +13,14 @@ bool SetFaxPrinterMode(int faxConverting)
     if (ReadIniString("Methods_Settings", "Fax_Converting", "") == value)
         return true;
     return WriteIniString("Methods_Settings", "Fax_Converting", value);
+}
+
+std::string FaxPrinterSpoolFolder()
+{
+    return RuntimeSendwellFolder() + "/spool";
+}
+
+std::string FaxPrinterSocketFile()
+{
+    return PrinterPipePath(RuntimeSendwellFolder(), "faxprinter");
 }
