@@ -1,6 +1,8 @@
-// One broadcast of 100,000 recipients over 618 simulated ports with zero-time faxes: 5 % of
-// the numbers are busy on their first two attempts, 2 % never answer. Ticks run back to back
-// on a virtual clock; the send interval and the port rest are virtual seconds.
+// One broadcast over 618 simulated ports with zero-time faxes, of as many recipients as the
+// argument says (100,000 and 1,000,000): 5 % of the numbers are busy on their first two
+// attempts, 2 % never answer. Ticks run back to back on a virtual clock; the send interval
+// and the port rest are virtual seconds. Every byte written to broadcast.log, its record of
+// results and success.log is counted, against what those files hold at the end.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "broadcast/RecordFile.h"
 #include "broadcast/SchedulerThreads.h"
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/CalyxEventQueue.h"
@@ -30,7 +33,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int kRecipients = 100000;
 constexpr int kPorts = 618;
 
 class VirtualClock final : public BroadcastClock {
@@ -60,8 +62,15 @@ void WritePage(const std::string& path)
     WriteBilevelTiff(path, layout);
 }
 
-void BM_Broadcast100k(benchmark::State& state)
+long long FileSize(const std::string& path)
 {
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+void BM_Broadcast(benchmark::State& state)
+{
+    const int recipients = static_cast<int>(state.range(0));
     char pattern[] = "/tmp/sendwell-bench-XXXXXX";
     const std::string root = ::mkdtemp(pattern);
     g_szDataFolder = root;
@@ -97,8 +106,8 @@ void BM_Broadcast100k(benchmark::State& state)
         b->m_tStart = clock.now;
         b->MakeFolders();
         b->SetFileNames();
-        b->AllocateRecipients(kRecipients);
-        for (int i = 0; i < kRecipients; ++i) {
+        b->AllocateRecipients(recipients);
+        for (int i = 0; i < recipients; ++i) {
             b->ResetRecipient(i);
             BroadcastRecipient& r = b->m_pRecipients[i];
             // 5 % start with 7 (busy twice), 2 % with 8 (never answer), duplicates in punctuation.
@@ -115,18 +124,19 @@ void BM_Broadcast100k(benchmark::State& state)
         b->m_nDocPages = 1;
         b->m_FaxParam.totalPages = 1;
         b->m_nMaxSendTime = 600;
+        const std::uint64_t bytesBefore = LogBytesWritten();
         b->WriteBroadcastLog();
+        const std::uint64_t firstWrite = LogBytesWritten() - bytesBefore;
         b->RefreshPorts();
         EnqueueBroadcast(b);
         MakeFirstQueuedCurrent();
         const std::time_t started = clock.now;
         const std::string logPath = b->m_strLogFile;
+        const std::string successPath = b->m_strSuccessLog;
 
-        std::vector<double> freeTicks, busyTicks, results, idleTicks;
+        std::vector<double> freeTicks, busyTicks, results, idleTicks, fullStartTicks;
         long long faxesStarted = 0;
         double startingTickMs = 0;
-        long long logBytes = 0;
-        ino_t lastInode = 0;
         bool busyRuleOn = true;
         int results_ = 0;
         while (g_pCurrentBroadcast.load()) {
@@ -146,6 +156,8 @@ void BM_Broadcast100k(benchmark::State& state)
             if (started > 0) {
                 faxesStarted += started;
                 startingTickMs += tickMs;
+                if (started == kPorts)
+                    fullStartTicks.push_back(tickMs);
             } else {
                 idleTicks.push_back(tickMs);
             }
@@ -166,14 +178,11 @@ void BM_Broadcast100k(benchmark::State& state)
                     ++results_;
                 });
             }
-            struct stat st { };
-            if (::stat(logPath.c_str(), &st) == 0 && st.st_ino != lastInode) {
-                lastInode = st.st_ino;
-                logBytes += st.st_size;
-            }
             clock.now += 1;
         }
         const double wall = std::chrono::duration<double>(Steady::now() - wallStart).count();
+        const double written = static_cast<double>(LogBytesWritten() - bytesBefore);
+        const double finalLogs = static_cast<double>(FileSize(logPath) + FileSize(successPath));
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["tick_free_p50_ms"] = Percentile(freeTicks, 0.5);
@@ -185,6 +194,8 @@ void BM_Broadcast100k(benchmark::State& state)
         state.counters["tick_nostart_max_ms"] = Percentile(idleTicks, 1.0);
         state.counters["tick_ms_per_fax_started"]
             = faxesStarted ? startingTickMs / static_cast<double>(faxesStarted) : 0;
+        state.counters["tick_618_starts_p50_ms"] = Percentile(fullStartTicks, 0.5);
+        state.counters["tick_618_starts_max_ms"] = Percentile(fullStartTicks, 1.0);
         state.counters["tick_busy_p50_ms"] = Percentile(busyTicks, 0.5);
         state.counters["tick_busy_max_ms"] = Percentile(busyTicks, 1.0);
         state.counters["result_p50_ms"] = Percentile(results, 0.5);
@@ -196,7 +207,12 @@ void BM_Broadcast100k(benchmark::State& state)
         state.counters["result_mean_ms"] = results.empty() ? 0 : sum / static_cast<double>(results.size());
         state.counters["results"] = results_;
         state.counters["virtual_s"] = static_cast<double>(clock.now - started);
-        state.counters["log_MB_written"] = static_cast<double>(logBytes) / 1e6;
+        state.counters["log_MB_written"] = written / 1e6;
+        state.counters["log_MB_first_write"] = static_cast<double>(firstWrite) / 1e6;
+        state.counters["final_logs_MB"] = finalLogs / 1e6;
+        state.counters["written_per_final"] = finalLogs > 0 ? written / finalLogs : 0;
+        state.counters["written_after_first_per_final"]
+            = finalLogs > 0 ? (written - static_cast<double>(firstWrite)) / finalLogs : 0;
         state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
         state.counters["wall_s"] = wall;
     }
@@ -205,7 +221,7 @@ void BM_Broadcast100k(benchmark::State& state)
     std::system(("rm -rf '" + root + "'").c_str());
 }
 
-BENCHMARK(BM_Broadcast100k)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Broadcast)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The fax layer's share of starting one fax: the fax object and its page, as the engine
 // assembles them for every recipient (no port, no engine code).

@@ -1,6 +1,7 @@
-// Preparing a broadcast from a 100,000-contact fax list filtered by a 50,000-entry master
-// remove list: the copy into a temporary phone book, the write-back of the counts, the copy
-// into the recipients, the page file and the logs.
+// Preparing a broadcast from a fax list filtered by a master remove list of half its size
+// (100,000 / 50,000 and 1,000,000 / 500,000): the copy into a temporary phone book, the
+// write-back of the counts, the copy into the recipients, the page file and the logs. The
+// lists are built once per size, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -22,9 +23,6 @@
 #include "shell/CBroadcastApp.h"
 
 namespace {
-
-constexpr int kContacts = 100000;
-constexpr int kRemoved = 50000;
 
 class QuietUi final : public PreparationUi {
 public:
@@ -62,7 +60,7 @@ struct Fixture {
     int list = 0;
     imaging::PageImage page;
 
-    Fixture()
+    explicit Fixture(int contacts)
     {
         char pattern[] = "/tmp/sendwell-bench-prep-XXXXXX";
         root = ::mkdtemp(pattern);
@@ -87,7 +85,7 @@ struct Fixture {
         PhoneBookPathOf(theApp.m_szDatabaseFolder, entry, &path);
         DBHANDLE book = CL_OpenPhoneBook(CutAtLastFullStop(path).c_str(), &error);
         CL_OptimizeStart(book);
-        for (int i = 0; i < kContacts; ++i) {
+        for (int i = 0; i < contacts; ++i) {
             ContactRecord r {};
             text::CopyToFixed(r.name, sizeof r.name, "Contact " + std::to_string(i));
             text::CopyToFixed(r.company, sizeof r.company, "Company " + std::to_string(i % 977));
@@ -100,7 +98,7 @@ struct Fixture {
         DBHANDLE master
             = Remove_DatabaseOpen((theApp.m_szDatabaseFolder + kMasterRemoveListFile).c_str(), &error, "RMV_PHONE");
         Remove_OptimizeStart(master);
-        for (int i = 0; i < kRemoved; ++i) {
+        for (int i = 0; i < contacts / 2; ++i) {
             RemoveContactRecord r {};
             // Every other contact, written without punctuation (compared by digits).
             std::string fax;
@@ -125,7 +123,7 @@ struct Fixture {
 
 void BM_PrepareFilteredList(benchmark::State& state)
 {
-    Fixture fixture;
+    Fixture fixture(int(state.range(0)));
     PreparationInput in;
     in.faxLists = fixture.faxLists;
     in.assignList = fixture.assignList;
@@ -157,7 +155,7 @@ void BM_PrepareFilteredList(benchmark::State& state)
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["max_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_PrepareFilteredList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrepareFilteredList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -5,16 +5,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "broadcast/BroadcastClock.h"
-#include "broadcast/CBroadcast.h"
 #include <algorithm>
 #include <vector>
 
+#include "broadcast/BroadcastClock.h"
+#include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastLogWriter.h"
+#include "broadcast/CBroadcast.h"
 #include "broadcast/FileIo.h"
 #include "broadcast/LogRecords.h"
+#include "broadcast/RecordFile.h"
+#include "broadcast/ResultJournal.h"
+#include "shell/CBroadcastApp.h"
 
 namespace {
+
+// broadcast.log up to this size is rewritten within a second of a result.
+constexpr std::uint64_t kSmallLogBytes = 64 * 1024;
+// A failed rewrite is tried again after this long.
+constexpr std::time_t kRewriteRetrySeconds = 10;
+// Room kept on disk for the result of each fax that may be in progress.
+constexpr std::uint64_t kSuccessRecordRoom = 512;
+constexpr std::uint64_t kAttemptRecordRoom = 32;
 
 std::string FolderNameForTime(std::time_t t)
 {
@@ -75,8 +87,8 @@ void CBroadcast::WriteBroadcastLog()
 {
     BroadcastLogWriter& writer = LogWriter();
     writer.Reset(AllLogLines());
-    // On failure the old file stays; a later write tries again.
-    m_bLogPending = !writer.WriteNow();
+    // On failure the old file stays and a later rewrite tries again.
+    writer.WriteNow();
     m_tLogWritten = Clock().Now();
 }
 
@@ -88,40 +100,104 @@ std::vector<std::string> CBroadcast::AllLogLines() const
     return lines;
 }
 
-void CBroadcast::PrepareBroadcastLog()
+void CBroadcast::PrepareBroadcastLog(bool recordReplayed)
 {
-    LogWriter().Reset(AllLogLines());
+    BroadcastLogWriter& writer = LogWriter();
+    writer.Reset(AllLogLines());
+    LogFingerprint file;
+    FingerprintFile(m_strLogFile, file);
+    writer.Follow(file, m_nRecipients, recordReplayed);
 }
 
 void CBroadcast::ScheduleBroadcastLog(int i)
 {
     BroadcastLogWriter& writer = LogWriter();
-    if (writer.HasLines() && !m_bLogLinesStale)
+    if (writer.HasLines() && !m_bLogLinesStale) {
         writer.Update(i, LogLine(i));
-    else
+    } else {
         writer.Reset(AllLogLines());
+        if (m_bLogLinesStale)
+            writer.RecordAllSpent();
+    }
     m_bLogLinesStale = false;
-    m_bLogPending = true;
+    // A fax that went through is in success.log already.
+    if (!m_pRecipients[i].bDone)
+        writer.RecordAttempts(i, m_pRecipients[i].nAttemptsLeft);
     FlushBroadcastLogIfDue();
+}
+
+bool CBroadcast::BroadcastLogBehind()
+{
+    BroadcastLogWriter& writer = LogWriter();
+    return writer.RecordedSinceRewrite() > 0 || !writer.RewriteError().empty();
 }
 
 void CBroadcast::FlushBroadcastLogIfDue()
 {
-    if (m_bLogPending && Clock().Now() >= m_tLogWritten + 1) {
-        LogWriter().WriteAsync();
-        m_bLogPending = false;
-        m_tLogWritten = Clock().Now();
-    }
+    BroadcastLogWriter& writer = LogWriter();
+    if (writer.Writing() || !BroadcastLogBehind())
+        return;
+    const std::time_t now = Clock().Now();
+    const bool failed = !writer.RewriteError().empty();
+    if (failed && now < m_tLogWritten + kRewriteRetrySeconds)
+        return;
+    // A small file stays within a second of the results. A large one is rewritten once the
+    // results recorded since amount to its size, so its rewrites never write more than the
+    // results themselves.
+    const std::uint64_t live = writer.LiveBytes();
+    const bool due
+        = live <= kSmallLogBytes ? now >= m_tLogWritten + 1 : failed || writer.RecordedSinceRewrite() >= live;
+    if (!due)
+        return;
+    writer.WriteAsync();
+    m_tLogWritten = now;
 }
 
 void CBroadcast::FlushBroadcastLog()
 {
-    if (m_bLogPending) {
-        m_bLogPending = !LogWriter().WriteNow();
+    if (!m_pLogWriter)
+        return;
+    if (BroadcastLogBehind()) {
+        m_pLogWriter->WriteNow();
         m_tLogWritten = Clock().Now();
-    } else if (m_pLogWriter) {
+    } else {
         m_pLogWriter->Wait();
     }
+}
+
+RecordFile& CBroadcast::SuccessLog()
+{
+    if (!m_pSuccessLog || m_pSuccessLog->Path() != m_strSuccessLog)
+        m_pSuccessLog = std::make_unique<RecordFile>(m_strSuccessLog);
+    return *m_pSuccessLog;
+}
+
+bool CBroadcast::LogsReady()
+{
+    BroadcastLogWriter& writer = LogWriter();
+    RecordFile& success = SuccessLog();
+    const std::uint64_t faxes = static_cast<std::uint64_t>(std::max(m_nPorts, 1));
+    std::string fault;
+    if (!success.Retry() || !success.Reserve(faxes * kSuccessRecordRoom))
+        fault = success.Error();
+    else if (!writer.RetryRecord() || !writer.ReserveRecord(faxes * kAttemptRecordRoom))
+        fault = writer.RecordError();
+    if (fault.empty()) {
+        if (!m_strLogFault.empty()) {
+            m_strLogFault.clear();
+            theApp.ReportPortStatus(-1, "The broadcast logs can be written again. Sending goes on.");
+        }
+        return true;
+    }
+    if (m_strLogFault.empty()) {
+        m_strLogFault = fault;
+        theApp.ReportPortStatus(
+            -1, "Unable to write the broadcast logs (" + fault + "). No fax is sent until they can be written.");
+        Host().ShowError("The results of the broadcast cannot be written to its logs:\n" + fault
+            + "\n\nNo fax is sent meanwhile. Sending goes on by itself once the logs can be written again, "
+              "for example when disk space has been freed.");
+    }
+    return false;
 }
 
 void CBroadcast::SaveOriginalLog()
@@ -134,7 +210,11 @@ void CBroadcast::SaveOriginalLog()
 void CBroadcast::WriteSuccessLog(int i, int seconds)
 {
     const std::time_t started = Clock().Now() - seconds;
-    AppendToFile(m_strSuccessLog, FormatSuccessLogRecord(m_pRecipients[i], started, seconds));
+    std::string line = FormatSuccessLogRecord(m_pRecipients[i], started, seconds);
+    const std::uint64_t bytes = line.size();
+    // A line that cannot be written waits in memory; the next dispatch writes it or stops.
+    SuccessLog().Append(std::move(line));
+    LogWriter().CountRecordedBytes(bytes);
 }
 
 void DeletePageFiles(CBroadcast* b)

@@ -14,6 +14,7 @@
 #include "broadcast/DialString.h"
 #include "broadcast/FaxFormat.h"
 #include "broadcast/FileIo.h"
+#include "lists/ListDbFailure.h"
 #include "lists/ListFailure.h"
 #include "lists/ListFiles.h"
 #include "outside/platform/TextCodec.h"
@@ -114,7 +115,8 @@ private:
     bool OpenFilter();
     bool ProcessList(int recno);
     bool OpenAssignedRemoveList(const FaxListEntry& list);
-    void FilterAndCopy(int n);
+    // False when the temporary phone book took no more contacts (the operator was told).
+    bool FilterAndCopy(int n);
     void CloseAll();
     void CloseFilters();
 
@@ -123,6 +125,7 @@ private:
     const DialingRules& m_rules;
     PreparationUi& m_ui;
     std::string m_tempPath;
+    std::string m_tempName;
     DBHANDLE m_hTempPhoneBook = nullptr;
     DBHANDLE m_hMaster = nullptr;
     DBHANDLE m_hRemoveLists = nullptr;
@@ -145,6 +148,7 @@ bool ListPreparation::OpenFilter()
             m_ui.Error("Error opening the MASTER REMOVE LIST database.");
             return false;
         }
+        Remove_OptimizeStart(m_hMaster);
     } else if (m_in.filter == RemoveFilter::Assigned) {
         const std::string path = theApp.m_szDatabaseFolder + kRemoveListsFile;
         m_hRemoveLists = RemoveLists_DatabaseOpen(path.c_str(), &error, "LISTNAME");
@@ -183,10 +187,11 @@ bool ListPreparation::OpenAssignedRemoveList(const FaxListEntry& list)
         m_ui.Error(Format("Error opening the '%s' database.", FieldText(removeList.listName)));
         return false;
     }
+    Remove_OptimizeStart(m_hListRemove);
     return true;
 }
 
-void ListPreparation::FilterAndCopy(int n)
+bool ListPreparation::FilterAndCopy(int n)
 {
     const DBHANDLE filter = m_hMaster ? m_hMaster : m_hListRemove;
     const int step = n < 10 ? 1 : 10;
@@ -217,13 +222,20 @@ void ListPreparation::FilterAndCopy(int n)
         text::CopyToFixed(copy.email, sizeof copy.email, source);
         text::CopyToFixed(copy.faxNumber, sizeof copy.faxNumber, stored);
         int error = 0;
-        if (CL_AddItem(m_hTempPhoneBook, &copy, &error, 0) != kListDbOk || error != 0)
+        CL_AddItem(m_hTempPhoneBook, &copy, &error, 0);
+        if (error == kListDbAlreadyStored)
             continue;
+        // Skipping contacts silently would send a broadcast short of recipients.
+        if (error != kListDbOk) {
+            m_ui.Error(Format("Could not create '%s' faxlist!", m_tempName) + "\n" + ListDbFailureReason(error));
+            return false;
+        }
         ++m_nAdded;
         ++contact.faxesSent;
         text::CopyToFixed(contact.lastDateSent, sizeof contact.lastDateSent, m_today);
         CL_ModifyItem(m_hSource, recno, &contact);
     }
+    return true;
 }
 
 bool ListPreparation::ProcessList(int recno)
@@ -254,8 +266,10 @@ bool ListPreparation::ProcessList(int recno)
     if (m_in.filter == RemoveFilter::Assigned && !OpenAssignedRemoveList(list))
         return false;
     CL_OptimizeStart(m_hSource);
-    FilterAndCopy(n);
+    const bool copied = FilterAndCopy(n);
     CL_OptimizeSuspend(m_hSource);
+    if (!copied)
+        return false;
     CL_Pack(m_hTempPhoneBook);
     if (CL_ClosePhoneBook(m_hSource) != kListDbOk)
         m_ui.Error(Format("Error closing '%s' phonebook.", m_sourceName));
@@ -315,6 +329,7 @@ int ListPreparation::Run()
         return 0;
     }
     const std::string name = TemporaryPhoneBookName(std::time(nullptr));
+    m_tempName = name;
     m_tempPath = broadcasts + "/" + name;
     if (CL_PhoneBookExists(m_tempPath.c_str()))
         CL_DeletePhoneBook(m_tempPath.c_str());
@@ -337,7 +352,6 @@ int ListPreparation::Run()
     for (int recno : m_in.selectedLists)
         if (!ProcessList(recno))
             return 0;
-    CL_OptimizeSuspend(m_hTempPhoneBook);
     if (m_in.selectedLists.empty()) {
         m_ui.Information("No Fax List was selected!");
         return 0;
@@ -359,6 +373,7 @@ int ListPreparation::Run()
     RecipientCopy copy { &m_b, m_hTempPhoneBook, &m_ui };
     const int result = CL_EnumItems(
         m_hTempPhoneBook, m_in.filter == RemoveFilter::None ? "PRS_ID" : "PRS_PHONE", AddRecipientCallback, &copy);
+    CL_OptimizeSuspend(m_hTempPhoneBook);
     m_ui.SetCopyProgress(100);
     Pause(100);
     m_ui.ShowCopyProgress(false);

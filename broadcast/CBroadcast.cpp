@@ -9,6 +9,7 @@
 #include "broadcast/BroadcastLogWriter.h"
 #include "broadcast/CoverPageFill.h"
 #include "broadcast/FaxHeader.h"
+#include "broadcast/RecordFile.h"
 #include "shell/SettingsStore.h"
 
 // The cover page filler is the library's own; the phone-book test sets its log when it runs.

@@ -17,6 +17,7 @@
 #include "shell/CBroadcastApp.h"
 
 class BroadcastLogWriter;
+class RecordFile;
 class CBroadcast;
 class PortStatisticsSink;
 
@@ -127,17 +128,24 @@ public:
     void MakeFolders();
     void SetFileNames();
     void WriteBroadcastLog();
-    // After a result or a failed start of recipient i: broadcast.log is rewritten at most once
-    // a second while results arrive, on a thread of its own.
+    // After a result or a failed start of recipient i: the result goes into the record beside
+    // broadcast.log at once; broadcast.log itself is rewritten on a thread of its own, within a
+    // second while it is small, and once the results recorded since amount to its size when it
+    // is large.
     void ScheduleBroadcastLog(int i);
-    // Writes a pending broadcast.log now (stop, finish, shut-down, the next tick after a second).
+    // Writes a pending broadcast.log now (stop, finish, shut-down).
     void FlushBroadcastLog();
     void FlushBroadcastLogIfDue();
     // Hands every line to the log writer, so the first result of a reloaded broadcast costs
-    // one line like every other.
-    void PrepareBroadcastLog();
+    // one line like every other; the record of results goes on when the reload replayed it.
+    void PrepareBroadcastLog(bool recordReplayed);
     void SaveOriginalLog();
     void WriteSuccessLog(int i, int seconds);
+    // True when every result so far is written and there is room for those of the faxes that
+    // may start now. Otherwise nothing is sent: the operator is told once, and sending goes on
+    // by itself when a later check finds the logs writable.
+    bool LogsReady();
+    bool LogsPaused() const { return !m_strLogFault.empty(); }
 
 private:
     enum class Placement : std::uint8_t { None, Due, Waiting };
@@ -178,7 +186,10 @@ private:
     std::string LogLine(int i) const; // empty for a recipient done
     std::vector<std::string> AllLogLines() const;
     std::unique_ptr<BroadcastLogWriter> m_pLogWriter;
-    bool m_bLogPending = false;
+    bool BroadcastLogBehind();
+    RecordFile& SuccessLog();
+    std::unique_ptr<RecordFile> m_pSuccessLog;
+    std::string m_strLogFault; // why the logs cannot be written; empty while they can
     bool m_bLogLinesStale = false; // lines not rewritten since attempts changed behind them
     std::time_t m_tLogWritten = 0;
 };

@@ -143,6 +143,10 @@ void CBroadcast::FailStart(int i)
 
 void CBroadcast::Dispatch(TCCommPure* port)
 {
+    // A result that cannot be recorded is never sent: nothing starts, and nothing ends, until
+    // the logs hold every result so far and have room for the next ones.
+    if (!LogsReady())
+        return;
     if (!m_bEnd && m_nInProgress >= m_nPorts)
         return;
     if (m_bIndexStale)
@@ -254,7 +258,8 @@ void CBroadcast::ReopenPort(int i)
     const int speakerVolume = ReadIniInt("Fax", "Speaker Volume", 0);
     const std::string modelFile = ReadIniString("Fax", "IniFile", "");
     const std::string modelSection = ReadIniString("Fax", "FaxName", "");
-    const std::string reset = ini::ReadString(ResolveModelFile(modelFile), modelSection, "Reset String", "").substr(0, 63);
+    const std::string reset
+        = ini::ReadString(ResolveModelFile(modelFile), modelSection, "Reset String", "").substr(0, 63);
     TCCommPure* reopened = ConnectPortExt(session.portName, modelSection.c_str(), modelFile.c_str());
     theApp.m_pPorts[s] = reopened;
     if (reopened) {

@@ -15,4 +15,3 @@ enum ImageTypeCode : int {
     kImageG4 = 20,
     kImageColourJpeg = 22,
 };
-

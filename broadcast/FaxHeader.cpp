@@ -6,24 +6,24 @@
 #include "outside/platform/TextCodec.h"
 
 const HeaderTextCode g_HeaderTextCodes[kHeaderTextCodeCount] = {
-    {"Local ID String (CSID)", "CSID", 's', true},
-    {"Contact's Name", "NAME", 'n', true},
-    {"Contact's Company", "COMPANY", 'y', true},
-    {"Contact's Fax Number", "FAXNUMBER", 'f', false},
-    {"Contact's Title", "TITLE", 'i', true},
-    {"Contact's Zip Code", "ZIP", 'z', true},
-    {"Contact's Address 1", "ADDR1", 'a', true},
-    {"Contact's Address 2", "ADDR2", 'A', true},
-    {"Contact's Phone Number", "PHONE", 'P', true},
-    {"Contact's Department", "DEP", 'e', true},
-    {"Contact's State", "STATE", 'S', true},
-    {"Contact's City", "City", 'C', true},
-    {"Current Page Number", "CURRPAGE", 'c', false},
-    {"Number Of All Pages", "ALLPAGES", 'p', false},
-    {"Date In Short Format", "SHORTDATE", 'd', false},
-    {"Date In Long Format", "LONGDATE", 'D', false},
-    {"Time In 12h Format", "TIME12", 't', false},
-    {"Time In 24h Format", "TIME24", 'T', false},
+    { "Local ID String (CSID)", "CSID", 's', true },
+    { "Contact's Name", "NAME", 'n', true },
+    { "Contact's Company", "COMPANY", 'y', true },
+    { "Contact's Fax Number", "FAXNUMBER", 'f', false },
+    { "Contact's Title", "TITLE", 'i', true },
+    { "Contact's Zip Code", "ZIP", 'z', true },
+    { "Contact's Address 1", "ADDR1", 'a', true },
+    { "Contact's Address 2", "ADDR2", 'A', true },
+    { "Contact's Phone Number", "PHONE", 'P', true },
+    { "Contact's Department", "DEP", 'e', true },
+    { "Contact's State", "STATE", 'S', true },
+    { "Contact's City", "City", 'C', true },
+    { "Current Page Number", "CURRPAGE", 'c', false },
+    { "Number Of All Pages", "ALLPAGES", 'p', false },
+    { "Date In Short Format", "SHORTDATE", 'd', false },
+    { "Date In Long Format", "LONGDATE", 'D', false },
+    { "Time In 12h Format", "TIME12", 't', false },
+    { "Time In 24h Format", "TIME24", 'T', false },
 };
 
 int HeaderTextCodeIndex(char letter)
@@ -51,7 +51,7 @@ std::vector<HeaderSegment> HeaderTemplateToSegments(std::string_view t)
         char next = t[++i];
         int code = HeaderTextCodeIndex(next);
         if (code >= 0)
-            segments.push_back({g_HeaderTextCodes[code].tag, code});
+            segments.push_back({ g_HeaderTextCodes[code].tag, code });
         else
             addText(next);
     }

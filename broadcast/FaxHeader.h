@@ -9,9 +9,9 @@ class CBroadcast;
 // One automated header text: "%" and its letter in a template stand for it.
 struct HeaderTextCode {
     const char* description; // shown in the picker
-    const char* tag;         // shown in the editor
+    const char* tag; // shown in the editor
     char letter;
-    bool filledByProgram;    // false: passed on for the fax library to fill in
+    bool filledByProgram; // false: passed on for the fax library to fill in
 };
 
 constexpr int kHeaderTextCodeCount = 18;

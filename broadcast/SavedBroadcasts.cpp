@@ -2,6 +2,7 @@
 // and resume commands.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
@@ -21,9 +22,12 @@
 #include "broadcast/FaxStatusText.h"
 #include "broadcast/FileIo.h"
 #include "broadcast/ParseLogLine.h"
+#include "broadcast/ResultJournal.h"
 #include "outside/platform/IniFile.h"
+#include "outside/platform/SafeFile.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserNotice.h"
 
 namespace {
 
@@ -101,9 +105,45 @@ bool CheckPageFiles(const CBroadcast& b)
 // each is a walk over several keys that must not interleave with the other.
 std::mutex g_savedEntriesMutex;
 
+// The results recorded after broadcast.log was last written: the attempts they left. After a
+// crash between the two renames of a rewrite the record of the new file has its temporary name.
+bool ReplayResults(CBroadcast& b)
+{
+    LogFingerprint file;
+    if (!FingerprintFile(b.m_strLogFile, file))
+        return false;
+    const auto apply = [&](int line, int attemptsLeft) {
+        if (line < 0) {
+            for (int i = 0; i < b.m_nRecipients; ++i)
+                b.m_pRecipients[i].nAttemptsLeft = 0;
+        } else if (line < b.m_nRecipients) {
+            b.m_pRecipients[line].nAttemptsLeft = attemptsLeft;
+        }
+    };
+    const std::string record = ResultJournalPath(b.m_strLogFile);
+    const std::string staged = record + ".tmp";
+    if (ReplayJournal(record, file, apply)) {
+        ::unlink(staged.c_str());
+        return true;
+    }
+    if (!ReplayJournal(staged, file, apply) || ::rename(staged.c_str(), record.c_str()) != 0)
+        return false;
+    files::SyncFolderOf(record);
+    return true;
+}
+
 std::string LastSavedFolder()
 {
     return ReadIniString("Saved Last Broadcasts", "Save", "");
+}
+
+// A broadcast whose entry could not be written would silently not come back after a restart.
+void ReportNotSaved(const CBroadcast& b, const std::string& reason)
+{
+    const std::string text = "The broadcast " + b.m_strFolder + " could not be saved (" + reason
+        + "): it will not be resumed after a restart.";
+    theApp.ReportPortStatus(-1, text);
+    ShowUserNotice(text, NoticeIcon::Warning);
 }
 
 } // namespace
@@ -111,7 +151,10 @@ std::string LastSavedFolder()
 void CBroadcastApp::SaveBroadcastEntry(CBroadcast* b)
 {
     // config.dat first: a key must never name a folder whose settings are not written yet.
-    WriteBroadcastConfig(*b);
+    if (!WriteBroadcastConfig(*b)) {
+        ReportNotSaved(*b, std::string("config.dat: ") + std::strerror(errno));
+        return;
+    }
     std::lock_guard entries(g_savedEntriesMutex);
     int free = -1;
     bool listed = false;
@@ -123,9 +166,10 @@ void CBroadcastApp::SaveBroadcastEntry(CBroadcast* b)
         }
         listed = listed || value == b->m_strFolder;
     }
-    if (!listed && free >= 0)
-        WriteIniString("Saved Broadcasts", SavedKey(free).c_str(), b->m_strFolder);
-    WriteIniString("Saved Last Broadcasts", "Save", b->m_strFolder);
+    const bool entry = listed || free < 0 || WriteIniString("Saved Broadcasts", SavedKey(free).c_str(), b->m_strFolder);
+    const bool last = WriteIniString("Saved Last Broadcasts", "Save", b->m_strFolder);
+    if (!entry || !last)
+        ReportNotSaved(*b, LastSettingsWriteFailure());
 }
 
 void CBroadcastApp::RemoveBroadcastEntry(CBroadcast* b)
@@ -143,7 +187,11 @@ void CBroadcastApp::RemoveBroadcastEntry(CBroadcast* b)
             ini::DeleteKey(m_szIniFile, "Saved Broadcasts", SavedKey(n - 1));
             break;
         }
-        WriteIniString("Saved Broadcasts", SavedKey(n - 1).c_str(), later);
+        if (!WriteIniString("Saved Broadcasts", SavedKey(n - 1).c_str(), later)) {
+            ReportPortStatus(
+                -1, "The finished broadcast " + b->m_strFolder + " stays listed (" + LastSettingsWriteFailure() + ").");
+            break;
+        }
     }
 }
 
@@ -242,7 +290,7 @@ int CBroadcastApp::ReloadBroadcast(CBroadcast* b, const char* folder)
         b->m_pStatDoc->SetTotalFaxes(b->m_nRecipients);
     }
     b->RefreshPorts();
-    b->PrepareBroadcastLog();
+    b->PrepareBroadcastLog(ReplayResults(*b));
     return 1;
 }
 

@@ -15,6 +15,10 @@ if(SENDWELL_ASAN)
   target_compile_options(sendwell_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(sendwell_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(SENDWELL_TSAN)
+  target_compile_options(sendwell_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(sendwell_options INTERFACE -fsanitize=thread)
+endif()
 
 # Every include names its folder from the source root: "outside/platform/IniFile.h", "shell/...".
 target_include_directories(sendwell_options INTERFACE ${CMAKE_SOURCE_DIR})

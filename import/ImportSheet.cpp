@@ -5,6 +5,7 @@
 
 #include "import/ImportLineReader.h"
 #include "import/ImportUi.h"
+#include "lists/ListDbFailure.h"
 #include "outside/platform/TextCodec.h"
 #include "shell/FieldHelpers.h"
 
@@ -237,7 +238,7 @@ int ImportSheet::Add()
         Remove_AddItem(m_list, reinterpret_cast<const RemoveContactRecord*>(m_record.data()), &error);
     if (error == kListDbOk || error == kListDbAlreadyStored)
         return 1;
-    m_ui.Message(kAddFailed, ImportIcon::Stop);
+    m_ui.Message(std::string(kAddFailed) + "\n" + ListDbFailureReason(error), ImportIcon::Stop);
     return 0;
 }
 

@@ -150,40 +150,42 @@ bool ListImporter::PrepareTables(bool withRemoveTables)
     return m_kind == ImportListKind::FaxList ? PrepareFaxListTables(withRemoveTables) : PrepareRemoveListTables();
 }
 
+ListImporter::TableCheck ListImporter::EnsureTable(
+    const char* file, const char* shownName, int (*create)(const char*), bool askFirst, bool failureEndsProgram)
+{
+    const std::string path = theApp.m_szDatabaseFolder + file;
+    if (Database_Exists(path.c_str()) == kListDbOk)
+        return TableCheck::Present;
+    if (!askFirst)
+        m_ui.Message(WithName("Cannot find the %s. It will be created.", shownName), ImportIcon::Exclamation);
+    else if (m_ui.Ask(WithName("Cannot find the %s. Do you want to create it?", shownName), false) != ImportAnswer::Yes)
+        return TableCheck::Declined;
+    if (create(path.c_str()) == kListDbOk)
+        return TableCheck::Created;
+    m_ui.Message(WithName("Cannot create the %s.", shownName), ImportIcon::Stop);
+    if (failureEndsProgram)
+        EndProgramOnListFailure();
+    return TableCheck::Failed;
+}
+
 bool ListImporter::PrepareFaxListTables(bool withRemoveTables)
 {
+    constexpr bool kAsk = true, kAnnounce = false, kEndsProgram = true, kEndsCommand = false;
     const std::string folder = theApp.m_szDatabaseFolder;
-    const std::string faxLists = folder + kFaxListsFile;
-    if (FaxListsDatabase_Exists(faxLists.c_str()) != kListDbOk) {
-        if (m_ui.Ask("Cannot find the FaxLists.dbf. Do you want to create it?", false) != ImportAnswer::Yes)
-            return false;
-        if (FaxListDatabase_Create(faxLists.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the FaxLists.dbf.", ImportIcon::Stop);
-            EndProgramOnListFailure();
-            return false;
-        }
-    }
     int error = 0;
-    m_catalogue = FaxListsDatabase_Open(faxLists.c_str(), &error);
+    if (!Usable(EnsureTable(kFaxListsFile, "FaxLists.dbf", FaxListDatabase_Create, kAsk, kEndsProgram)))
+        return false;
+    m_catalogue = FaxListsDatabase_Open((folder + kFaxListsFile).c_str(), &error);
     if (!m_catalogue || error != kListDbOk) {
         m_catalogue = nullptr;
         m_ui.Message("Error opening the database", ImportIcon::Stop);
         return false;
     }
-
-    const std::string assignList = folder + kAssignListFile;
-    if (Database_Exists(assignList.c_str()) != kListDbOk) {
-        if (m_ui.Ask("Cannot find the AssignList.dbf. Do you want to create it?", false) != ImportAnswer::Yes) {
-            CloseCatalogues();
-            return false;
-        }
-        if (AssignList_DatabaseCreate(assignList.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the AssignList.dbf.", ImportIcon::Stop);
-            EndProgramOnListFailure();
-            return false;
-        }
+    if (!Usable(EnsureTable(kAssignListFile, "AssignList.dbf", AssignList_DatabaseCreate, kAsk, kEndsProgram))) {
+        CloseCatalogues();
+        return false;
     }
-    m_assignList = AssignList_DatabaseOpen(assignList.c_str(), &error, "A_FAXLIST");
+    m_assignList = AssignList_DatabaseOpen((folder + kAssignListFile).c_str(), &error, "A_FAXLIST");
     if (!m_assignList || error != kListDbOk) {
         m_assignList = nullptr;
         m_ui.Message(WithName("Error opening the '%s' database.", kAssignListFile), ImportIcon::Stop);
@@ -193,27 +195,17 @@ bool ListImporter::PrepareFaxListTables(bool withRemoveTables)
     if (!withRemoveTables)
         return true;
 
-    const std::string removeLists = folder + kRemoveListsFile;
-    if (Database_Exists(removeLists.c_str()) != kListDbOk) {
-        if (m_ui.Ask("Cannot find the RmvLists.dbf. Do you want to create it?", false) != ImportAnswer::Yes) {
-            CloseCatalogues();
-            return false;
-        }
-        if (RemoveLists_DatabaseCreate(removeLists.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the RmvLists.dbf.", ImportIcon::Stop);
-            CloseCatalogues();
-            return false;
-        }
+    const TableCheck removeLists
+        = EnsureTable(kRemoveListsFile, "RmvLists.dbf", RemoveLists_DatabaseCreate, kAsk, kEndsCommand);
+    const TableCheck master = Usable(removeLists)
+        ? EnsureTable(kMasterRemoveListFile, "MASTERREMOVELIST.dbf", Remove_DatabaseCreate, kAnnounce, kEndsCommand)
+        : TableCheck::Failed;
+    if (!Usable(master)) {
+        CloseCatalogues();
+        return false;
     }
-    const std::string master = folder + kMasterRemoveListFile;
-    if (Database_Exists(master.c_str()) != kListDbOk) {
-        m_ui.Message("Cannot find the MASTERREMOVELIST.dbf. It will be created.", ImportIcon::Exclamation);
-        if (Remove_DatabaseCreate(master.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the MASTERREMOVELIST.dbf.", ImportIcon::Stop);
-            CloseCatalogues();
-            return false;
-        }
-        DBHANDLE removeCatalogue = RemoveLists_DatabaseOpen(removeLists.c_str(), &error, "LISTNAME");
+    if (master == TableCheck::Created) {
+        DBHANDLE removeCatalogue = RemoveLists_DatabaseOpen((folder + kRemoveListsFile).c_str(), &error, "LISTNAME");
         if (!removeCatalogue || error != kListDbOk) {
             m_ui.Message("Error opening the RmvLists.dbf.", ImportIcon::Stop);
             EndProgramOnListFailure();
@@ -228,45 +220,24 @@ bool ListImporter::PrepareFaxListTables(bool withRemoveTables)
 
 bool ListImporter::PrepareRemoveListTables()
 {
-    const std::string folder = theApp.m_szDatabaseFolder;
-    const std::string removeLists = folder + kRemoveListsFile;
-    if (Database_Exists(removeLists.c_str()) != kListDbOk) {
-        if (m_ui.Ask("Cannot find the RemoveLists.dbf. Do you want to create it?", false) != ImportAnswer::Yes)
-            return false;
-        if (RemoveLists_DatabaseCreate(removeLists.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the RemoveLists.dbf.", ImportIcon::Stop);
-            EndProgramOnListFailure();
-            return false;
-        }
-    }
+    constexpr bool kAsk = true, kAnnounce = false, kEndsProgram = true;
+    if (!Usable(EnsureTable(kRemoveListsFile, "RemoveLists.dbf", RemoveLists_DatabaseCreate, kAsk, kEndsProgram)))
+        return false;
     int error = 0;
-    m_catalogue = RemoveLists_DatabaseOpen(removeLists.c_str(), &error, "LISTNAME");
+    m_catalogue = RemoveLists_DatabaseOpen((theApp.m_szDatabaseFolder + kRemoveListsFile).c_str(), &error, "LISTNAME");
     if (!m_catalogue || error != kListDbOk) {
         m_catalogue = nullptr;
         m_ui.Message("Error opening the database", ImportIcon::Stop);
         return false;
     }
-    const std::string master = folder + kMasterRemoveListFile;
-    if (Database_Exists(master.c_str()) != kListDbOk) {
-        m_ui.Message("Cannot find the MASTERREMOVELIST.dbf. It will be created.", ImportIcon::Exclamation);
-        if (Remove_DatabaseCreate(master.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the MASTERREMOVELIST.dbf.", ImportIcon::Stop);
-            EndProgramOnListFailure();
-            return false;
-        }
+    const TableCheck master
+        = EnsureTable(kMasterRemoveListFile, "MASTERREMOVELIST.dbf", Remove_DatabaseCreate, kAnnounce, kEndsProgram);
+    if (master == TableCheck::Created)
         ListStore::AddMasterRemoveListRow(m_catalogue);
-    }
-    const std::string assignList = folder + kAssignListFile;
-    if (Database_Exists(assignList.c_str()) != kListDbOk) {
-        if (m_ui.Ask("Cannot find the AssignList.dbf. Do you want to create it?", false) != ImportAnswer::Yes) {
-            CloseCatalogues();
-            return false;
-        }
-        if (AssignList_DatabaseCreate(assignList.c_str()) != kListDbOk) {
-            m_ui.Message("Cannot create the AssignList.dbf.", ImportIcon::Stop);
-            EndProgramOnListFailure();
-            return false;
-        }
+    if (!Usable(master)
+        || !Usable(EnsureTable(kAssignListFile, "AssignList.dbf", AssignList_DatabaseCreate, kAsk, kEndsProgram))) {
+        CloseCatalogues();
+        return false;
     }
     return true;
 }

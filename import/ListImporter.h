@@ -42,6 +42,12 @@ private:
     void ImportMapped(const std::string& path);
     // The flows' common steps; each false when the command ends there.
     bool PrepareTables(bool withRemoveTables);
+    // A missing table is created after the operator's yes (askFirst) or after a notice; a
+    // failed creation shows its message and, where it must, ends the program.
+    enum class TableCheck { Present, Created, Declined, Failed };
+    static bool Usable(TableCheck check) { return check == TableCheck::Present || check == TableCheck::Created; }
+    TableCheck EnsureTable(
+        const char* file, const char* shownName, int (*create)(const char*), bool askFirst, bool failureEndsProgram);
     bool PrepareFaxListTables(bool withRemoveTables);
     bool PrepareRemoveListTables();
     bool ChooseTarget(bool logImport);

@@ -7,11 +7,15 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # tool bar pictures: the icon theme, and the plugins that draw our own SVG ones
+  adwaita-icon-theme libqt6svg6
   # outside layers
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev
   libsodium-dev
   libsane-dev libsane1
+  # e-mail broadcasts: MIME parsing
+  libgmime-3.0-dev
   fonts-dejavu-core
   # the fax printer: office documents and PDF into fax pages
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
@@ -19,6 +23,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
+  dovecot-pop3d
   # the printer queue for other programs, and its tests
   cups-daemon cups-client
   tesseract-ocr tesseract-ocr-eng

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Sendwell in a demo data folder of its own (never the user's
-# real one), on the built-in simulated fax lines: COM1-COM4 are simulated modems that open
-# by themselves at start-up, and every fax they "send" lands as a TIFF file in the outbox.
+# Sets up, builds Sendwell and Titlor, and starts Sendwell in a demo data folder of its own
+# (never the user's real one), on the built-in simulated fax lines: COM1-COM4 are simulated
+# modems that open by themselves at start-up, and every fax they "send" lands as a TIFF file
+# in the outbox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDWELL_TESTS=OFF -DSENDWELL_BENCH=OFF
-cmake --build "$build" --target sendwell sendwell_program_files starter_database make_demo_lists
+cmake --build "$build" --target sendwell titlor sendwell_program_files starter_database make_demo_lists
 
 case "$build" in /*) demo=$build/demo-home ;; *) demo=$(pwd)/$build/demo-home ;; esac
 mkdir -p "$demo/data" "$demo/config" "$demo/etc-xdg/Sendwell"

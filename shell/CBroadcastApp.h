@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,8 +50,8 @@ public:
     // A file dialog starting in [StartUp] "WorkDir"; filter in the "Text|*.a;*.b|...|" form;
     // extraFlags kFileMustExist. Returns 1 on OK (fileName, filterIndex and WorkDir updated).
     static constexpr unsigned kFileMustExist = 0x1000;
-    int PromptFileName(std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open,
-                       int* filterIndex);
+    int PromptFileName(
+        std::string& fileName, const char* title, const char* filter, unsigned extraFlags, bool open, int* filterIndex);
 
     // Port table: slot 0-617, null = free.
     TCCommPure* m_pPorts[kPortTableSize] = {};
@@ -85,12 +84,13 @@ public:
     bool m_bFaxManagerVisible = true;
     bool m_bPortStatsVisible = false;
     bool m_bPortsOpenedBySchedule = false;
-    bool m_bClosing = false;
+    // Written on the user-interface thread, read by the scheduler and its port opening.
+    std::atomic<bool> m_bClosing { false };
     bool m_bImportRunning = false;
     std::atomic<bool>* m_pImportStop = nullptr; // the running import's stop flag
     bool m_bCloseAfterImport = false; // the operator closed the window during an import
     bool m_bExportRunning = false;
-    int m_nTroubleshootType = 0;
+    std::atomic<int> m_nTroubleshootType { 0 }; // the dialog sets it; every thread logs by it
     int m_nReloadPercent = 0;
     QObject* m_hConvertingWnd = nullptr;
     bool m_bCutMode = false;
@@ -131,9 +131,10 @@ public:
     std::shared_ptr<TroubleshootingLog> m_pTroubleshootLog;
     void ReportPortStatus(int slot, const std::string& text);
     void LogFaxEvent(int code, void* object);
-    // Phone-book test marks, kept per port slot.
-    bool m_bTestSessionStarted[kPortTableSize] = {};
-    bool m_bTestAbortSent[kPortTableSize] = {};
+    // Phone-book test marks, kept per port slot: set by the fax events on the user-interface
+    // thread, cleared when the scheduler closes a port.
+    std::atomic<bool> m_bTestSessionStarted[kPortTableSize] {};
+    std::atomic<bool> m_bTestAbortSent[kPortTableSize] {};
     // ---- end of the port table's block ----
 
     // The two worker threads started by InitInstance and joined at closing.

@@ -102,13 +102,13 @@ bool TimeToDisplay(const char* stored, char* out, int format)
         return false;
     std::string hh(s.substr(0, 2)), mm(s.substr(2, 2));
     if (format == 1)
-        std::snprintf(out, kOut, "%s:%s", hh.c_str(), mm.c_str());
+        std::snprintf(out, kOut, "%.2s:%.2s", hh.c_str(), mm.c_str());
     else if (hour == 0)
-        std::snprintf(out, kOut, "12:%s AM", mm.c_str());
+        std::snprintf(out, kOut, "12:%.2s AM", mm.c_str());
     else if (hour < 12)
-        std::snprintf(out, kOut, "%s:%s AM", hh.c_str(), mm.c_str());
+        std::snprintf(out, kOut, "%.2s:%.2s AM", hh.c_str(), mm.c_str());
     else
-        std::snprintf(out, kOut, "%d:%s PM", hour == 12 ? 12 : hour - 12, mm.c_str());
+        std::snprintf(out, kOut, "%d:%.2s PM", hour == 12 ? 12 : hour - 12, mm.c_str());
     return true;
 }
 

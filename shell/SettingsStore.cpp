@@ -1,21 +1,34 @@
 #include "shell/SettingsStore.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "outside/platform/IniFile.h"
 #include "outside/platform/TextCodec.h"
 #include "shell/CBroadcastApp.h"
 
 namespace {
 constexpr size_t kPathBuffer = 260;
+
+// The reason of this thread's last failed write.
+thread_local int t_writeError = 0;
+
+bool Written(bool ok)
+{
+    if (!ok)
+        t_writeError = errno ? errno : EINVAL;
+    return ok;
 }
+} // namespace
 
 int ReadIniInt(const char* section, const char* key, int def)
 {
     return ini::ReadInt(theApp.m_szIniFile, section, key, def);
 }
 
-void WriteIniInt(const char* section, const char* key, int value)
+bool WriteIniInt(const char* section, const char* key, int value)
 {
-    ini::WriteInt(theApp.m_szIniFile, section, key, value);
+    return Written(ini::WriteInt(theApp.m_szIniFile, section, key, value));
 }
 
 std::string ReadIniString(const char* section, const char* key, const char* def)
@@ -31,5 +44,10 @@ size_t ReadIniStringBuf(const char* section, const char* key, const char* def, c
 
 bool WriteIniString(const char* section, const char* key, const std::string& text)
 {
-    return ini::WriteString(theApp.m_szIniFile, section, key, text);
+    return Written(ini::WriteString(theApp.m_szIniFile, section, key, text));
+}
+
+std::string LastSettingsWriteFailure()
+{
+    return theApp.m_szIniFile + ": " + std::strerror(t_writeError);
 }

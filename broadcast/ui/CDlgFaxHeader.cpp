@@ -9,6 +9,7 @@
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/MessageBox.h"
+#include "shell/ui/SettingsNotSaved.h"
 #include "ui_CDlgFaxHeader.h"
 
 namespace {
@@ -93,12 +94,14 @@ void CDlgFaxHeader::chooseFont()
     QFont chosen = QFontDialog::getFont(&ok, stored, this);
     if (!ok)
         return;
-    WriteIniString(kSection, "Font Face Name", chosen.family().toStdString());
-    WriteIniInt(kSection, "Font Size", chosen.pointSize());
-    WriteIniInt(kSection, "Weight", chosen.weight());
-    WriteIniInt(kSection, "Italic", chosen.italic() ? 1 : 0);
-    WriteIniInt(kSection, "Underline", chosen.underline() ? 1 : 0);
-    WriteIniInt(kSection, "Strike Out", chosen.strikeOut() ? 1 : 0);
+    bool saved = WriteIniString(kSection, "Font Face Name", chosen.family().toStdString());
+    saved &= WriteIniInt(kSection, "Font Size", chosen.pointSize());
+    saved &= WriteIniInt(kSection, "Weight", chosen.weight());
+    saved &= WriteIniInt(kSection, "Italic", chosen.italic() ? 1 : 0);
+    saved &= WriteIniInt(kSection, "Underline", chosen.underline() ? 1 : 0);
+    saved &= WriteIniInt(kSection, "Strike Out", chosen.strikeOut() ? 1 : 0);
+    if (!saved)
+        ShowSettingsNotSaved(this);
 }
 
 void CDlgFaxHeader::accept()
@@ -110,10 +113,13 @@ void CDlgFaxHeader::accept()
         return;
     }
     HeaderTemplateEdit* parts[3] = {m_ui->leftTemplateEdit, m_ui->centerTemplateEdit, m_ui->rightTemplateEdit};
-    for (int i = 0; i < 3; ++i) {
-        std::string saved = HeaderSegmentsToTemplate(parts[i]->segments());
-        WriteIniString(kSection, kPartKeys[i], saved);
+    bool saved = true;
+    for (int i = 0; i < 3; ++i)
+        saved &= WriteIniString(kSection, kPartKeys[i], HeaderSegmentsToTemplate(parts[i]->segments()));
+    saved &= WriteIniInt(kSection, "Height", height);
+    if (!saved) {
+        ShowSettingsNotSaved(this); // the dialog stays open: the operator may try again or cancel
+        return;
     }
-    WriteIniInt(kSection, "Height", height);
     QDialog::accept();
 }

@@ -1,8 +1,11 @@
 #include "imaging/ui/ImageDocuments.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <algorithm>
 
@@ -61,6 +64,12 @@ CImgDoc* CreateDocument()
     frame->setWidget(view);
     document->AttachView(view, frame);
     g_host->MdiArea()->addSubWindow(frame);
+    // The window menu's own Close would share Ctrl+F4 with the program's Close, and a key two
+    // actions claim runs neither.
+    if (QMenu* menu = frame->systemMenu())
+        for (QAction* action : menu->actions())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4))
+                action->setShortcut({});
     return document;
 }
 

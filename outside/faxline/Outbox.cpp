@@ -4,13 +4,16 @@
 #include <QImageReader>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -24,34 +27,91 @@ struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 
-std::string TempName(const std::string& folder)
+// A file being received. Where the file system has unnamed files (O_TMPFILE) it is one, so
+// that it changes the folder once, when it gets its name; elsewhere it has a temporary name.
+class IncomingFile {
+public:
+    explicit IncomingFile(const std::string& folder)
+        : m_fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644))
+    {
+        static std::atomic<unsigned> counter { 0 };
+        if (m_fd < 0)
+            m_temp = folder + "/.receiving-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
+    }
+    ~IncomingFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_temp.empty())
+            ::unlink(m_temp.c_str());
+    }
+    IncomingFile(const IncomingFile&) = delete;
+    IncomingFile& operator=(const IncomingFile&) = delete;
+
+    TIFF* OpenTiff()
+    {
+        if (m_fd < 0)
+            return TIFFOpen(m_temp.c_str(), "w");
+        const int own = ::dup(m_fd); // TIFFClose closes the descriptor it was given
+        TIFF* tif = own < 0 ? nullptr : TIFFFdOpen(own, "received.tif", "w");
+        if (!tif && own >= 0)
+            ::close(own);
+        return tif;
+    }
+
+    // Gives the finished file the name path; false with errno set when it cannot have it
+    // (EEXIST: taken). link() never replaces a file.
+    bool LinkAs(const std::string& path) const
+    {
+        if (m_fd < 0)
+            return ::link(m_temp.c_str(), path.c_str()) == 0;
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+private:
+    int m_fd;
+    std::string m_temp;
+};
+
+// The number of a "faxNNNNNN.tif" name (six digits or more), 0 for any other name.
+long long FaxFileNumber(const std::string& name)
 {
-    static std::atomic<unsigned> counter { 0 };
-    return folder + "/.receiving-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
+    if (name.size() < 13 || name.compare(0, 3, "fax") != 0 || name.compare(name.size() - 4, 4, ".tif") != 0)
+        return 0;
+    long long number = 0;
+    for (size_t i = 3; i + 4 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number > 999999999999LL)
+            return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
 }
 
-// Renames the finished file to the first free faxNNNNNN.tif (link() never replaces a file).
-std::string Publish(const std::string& folder, const std::string& temp)
+// Renames the finished file to the next faxNNNNNN.tif (more digits past 999999). The folder
+// is read once for its highest number; after that each fax takes the next one, and link()
+// (which never replaces a file) only steps on when another program took that name meanwhile.
+std::string Publish(const std::string& folder, const IncomingFile& file)
 {
-    // The search starts behind the last name taken, so a full outbox costs no rescans.
-    static int next = 1;
+    static std::map<std::string, long long> next; // by folder
     std::lock_guard lock(g_outboxMutex);
-    for (int tries = 0; tries < 1000000; ++tries, ++next) {
-        if (next > 999999)
-            next = 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "/fax%06d.tif", next);
-        const std::string path = folder + name;
-        if (::link(temp.c_str(), path.c_str()) == 0) {
-            ::unlink(temp.c_str());
-            ++next;
-            return path;
-        }
-        if (errno != EEXIST)
-            break;
+    auto it = next.find(folder);
+    if (it == next.end()) {
+        long long highest = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            highest = std::max(highest, FaxFileNumber(entry.path().filename().string()));
+        it = next.emplace(folder, highest + 1).first;
     }
-    ::unlink(temp.c_str());
-    return {};
+    while (true) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/fax%06lld.tif", it->second++);
+        const std::string path = folder + name;
+        if (file.LinkAs(path))
+            return path;
+        if (errno != EEXIST)
+            return {};
+    }
 }
 
 void SetPageTags(TIFF* tif, int index, int count, double xdpi, double ydpi)
@@ -96,10 +156,10 @@ std::string WritePages(const std::string& folder, int count, const std::function
 {
     if (!MakeFolder(folder) || count <= 0)
         return {};
-    const std::string temp = TempName(folder);
+    IncomingFile file(folder);
     bool written = true;
     {
-        std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(temp.c_str(), "w"));
+        std::unique_ptr<TIFF, TiffCloser> tif(file.OpenTiff());
         if (!tif)
             return {};
         for (int i = 0; i < count && written; ++i) {
@@ -124,11 +184,7 @@ std::string WritePages(const std::string& folder, int count, const std::function
             written = written && TIFFWriteDirectory(t);
         }
     }
-    if (!written) {
-        ::unlink(temp.c_str());
-        return {};
-    }
-    return Publish(folder, temp);
+    return written ? Publish(folder, file) : std::string();
 }
 
 } // namespace

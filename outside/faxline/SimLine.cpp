@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <pthread.h>
+#include <sched.h>
 
 #include "outside/faxline/HeaderBand.h"
 #include "outside/faxline/LineSettings.h"
@@ -126,6 +128,13 @@ public:
 
     CallResult Send(const SendDocument& document, const LineOptions& options, CallControl& control) override
     {
+        // The simulated far end does its work at once on the port's thread; it must not push the
+        // thread that starts the faxes off its processor at every start (no wake-up preemption).
+        static thread_local const bool batch = [] {
+            const sched_param none {};
+            return pthread_setschedparam(pthread_self(), SCHED_BATCH, &none) == 0;
+        }();
+        (void)batch;
         const SimRules rules = SimRules::Read();
         CallResult result = Call(document, rules, options, control);
         if (options.portLog)

@@ -53,19 +53,26 @@ void PutToday(uint8_t* p)
     p[2] = uint8_t(local.tm_mday);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size, off_t offset)
+int ErrorOf(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? kListDbDiskFull : kListDbIoError;
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size, off_t offset)
 {
     while (size > 0) {
         ssize_t n = pwrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return ErrorOf(errno);
+        if (n == 0)
+            return kListDbIoError;
         data += n;
         size -= size_t(n);
         offset += n;
     }
-    return true;
+    return kListDbOk;
 }
 
 ssize_t ReadAll(int fd, uint8_t* data, size_t size, off_t offset)
@@ -145,7 +152,7 @@ int DbfFile::Create(const std::string& path, const std::vector<Field>& fields)
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (files::CreateFileContents(path, text, &error, 0644))
         return kListDbOk;
-    return error == EEXIST ? kListDbAlreadyStored : error == ENOENT ? kListDbMissing : kListDbIoError;
+    return error == EEXIST ? kListDbAlreadyStored : error == ENOENT ? kListDbMissing : ErrorOf(error);
 }
 
 int DbfFile::Open(const std::string& path)
@@ -181,13 +188,14 @@ int DbfFile::Open(const std::string& path)
 
 void DbfFile::Close()
 {
-    EndMappedAppends();
+    EndBulk();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
     m_fields.clear();
     m_header.clear();
     m_count = 0;
+    m_tailNeedsRepair = false;
 }
 
 int DbfFile::ReadHeader()
@@ -229,25 +237,36 @@ int DbfFile::ReadHeader()
 
     // The header count is only a claim: the file's size and the flag bytes say what is there.
     uint32_t whole = uint32_t((st.st_size - m_headerLength) / m_recordLength);
-    uint32_t count = headerCount;
-    if (count > whole)
-        count = whole;
-    std::vector<uint8_t> record(m_recordLength);
-    while (count < whole) {
-        if (ReadAll(m_fd, record.data(), 1, RecordOffset(count + 1)) != 1 || !ValidFlag(record[0]))
-            break;
-        ++count;
+    m_count = std::min(headerCount, whole);
+    if (m_count < whole) {
+        int result = CountRecordsPastHeaderCount(whole);
+        if (result != kListDbOk)
+            return result;
     }
-    m_count = count;
-    if (count != headerCount || st.st_size != RecordOffset(count + 1) + 1)
-        return RepairTail();
+    // Repaired by the first write: a table opened only to be read stays as it is on disk.
+    m_tailNeedsRepair = m_count != headerCount || st.st_size != RecordOffset(m_count + 1) + 1;
+    return kListDbOk;
+}
+
+int DbfFile::CountRecordsPastHeaderCount(uint32_t whole)
+{
+    size_t perChunk = std::max<size_t>(1, kScanChunk / m_recordLength);
+    std::vector<uint8_t> chunk(perChunk * m_recordLength);
+    while (m_count < whole) {
+        uint32_t n = uint32_t(std::min<size_t>(perChunk, whole - m_count));
+        size_t bytes = size_t(n) * m_recordLength;
+        if (ReadAll(m_fd, chunk.data(), bytes, RecordOffset(m_count + 1)) != ssize_t(bytes))
+            return kListDbIoError;
+        for (uint32_t i = 0; i < n; ++i, ++m_count)
+            if (!ValidFlag(chunk[size_t(i) * m_recordLength]))
+                return kListDbOk;
+    }
     return kListDbOk;
 }
 
 int DbfFile::RepairTail()
 {
-    if (m_readOnly)
-        return kListDbOk;
+    m_tailNeedsRepair = false;
     int result = EndDataAfter(m_count);
     return result == kListDbOk ? WriteHeaderCount() : result;
 }
@@ -260,19 +279,21 @@ off_t DbfFile::RecordOffset(uint32_t recno) const
 int DbfFile::EndDataAfter(uint32_t count)
 {
     off_t end = RecordOffset(count + 1);
-    if (ftruncate(m_fd, end) != 0 || !WriteAll(m_fd, &kEndOfFile, 1, end))
-        return kListDbIoError;
-    return kListDbOk;
+    if (ftruncate(m_fd, end) != 0)
+        return ErrorOf(errno);
+    return WriteAll(m_fd, &kEndOfFile, 1, end);
 }
 
-int DbfFile::Writable() const
+int DbfFile::Writable()
 {
     if (m_fd < 0)
         return kListDbBadArgument;
-    return m_readOnly ? kListDbReadOnly : kListDbOk;
+    if (m_readOnly)
+        return kListDbReadOnly;
+    return m_tailNeedsRepair ? RepairTail() : kListDbOk;
 }
 
-int DbfFile::WritableRecord(uint32_t recno) const
+int DbfFile::WritableRecord(uint32_t recno)
 {
     int writable = Writable();
     if (writable != kListDbOk)
@@ -286,8 +307,37 @@ int DbfFile::ReadRecord(uint32_t recno, uint8_t* out) const
         return kListDbBadArgument;
     if (recno < 1 || recno > m_count)
         return kListDbNoSuchRecord;
+    if (const uint8_t* mapped = MappedRecord(recno)) {
+        memcpy(out, mapped, m_recordLength);
+        return kListDbOk;
+    }
     return ReadAll(m_fd, out, m_recordLength, RecordOffset(recno)) == ssize_t(m_recordLength) ? kListDbOk
                                                                                               : kListDbIoError;
+}
+
+uint8_t* DbfFile::MappedRecord(uint32_t recno) const
+{
+    if (!m_bulk)
+        return nullptr;
+    if (recno > m_mappedCount) {
+        // Records added since the table was mapped: mapped again, to its end.
+        UnmapRecords();
+        void* map = mmap(nullptr, size_t(RecordOffset(m_count + 1)), m_readOnly ? PROT_READ : PROT_READ | PROT_WRITE,
+            MAP_SHARED, m_fd, 0);
+        if (map == MAP_FAILED)
+            return nullptr;
+        m_records = static_cast<uint8_t*>(map);
+        m_mappedCount = m_count;
+    }
+    return m_records + RecordOffset(recno);
+}
+
+void DbfFile::UnmapRecords() const
+{
+    if (m_records)
+        munmap(m_records, size_t(RecordOffset(m_mappedCount + 1)));
+    m_records = nullptr;
+    m_mappedCount = 0;
 }
 
 int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
@@ -295,7 +345,11 @@ int DbfFile::WriteRecord(uint32_t recno, const uint8_t* record)
     int writable = WritableRecord(recno);
     if (writable != kListDbOk)
         return writable;
-    return WriteAll(m_fd, record, m_recordLength, RecordOffset(recno)) ? kListDbOk : kListDbIoError;
+    if (uint8_t* mapped = MappedRecord(recno)) {
+        memcpy(mapped, record, m_recordLength);
+        return kListDbOk;
+    }
+    return WriteAll(m_fd, record, m_recordLength, RecordOffset(recno));
 }
 
 int DbfFile::WriteFlag(uint32_t recno, char flag)
@@ -304,7 +358,11 @@ int DbfFile::WriteFlag(uint32_t recno, char flag)
     if (writable != kListDbOk)
         return writable;
     uint8_t byte = uint8_t(flag);
-    return WriteAll(m_fd, &byte, 1, RecordOffset(recno)) ? kListDbOk : kListDbIoError;
+    if (uint8_t* mapped = MappedRecord(recno)) {
+        *mapped = byte;
+        return kListDbOk;
+    }
+    return WriteAll(m_fd, &byte, 1, RecordOffset(recno));
 }
 
 int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
@@ -312,11 +370,11 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
     int writable = Writable();
     if (writable != kListDbOk)
         return writable;
+    if (!HasRoomForRecord())
+        return kListDbFull;
     off_t at = RecordOffset(m_count + 1);
     off_t end = at + m_recordLength + 1;
-    if (end > kMaxFileSize)
-        return kListDbFull;
-    if (m_mappedAppends) {
+    if (m_bulk) {
         if (!m_map || at < m_mapOffset || end > m_mapOffset + off_t(m_mapLength)) {
             int mapped = MapAppendWindow(at, end);
             if (mapped != kListDbOk)
@@ -331,18 +389,27 @@ int DbfFile::AppendRecord(const uint8_t* record, bool writeHeaderCount)
         m_appendBuffer.resize(m_recordLength + 1);
         memcpy(m_appendBuffer.data(), record, m_recordLength);
         m_appendBuffer[m_recordLength] = kEndOfFile;
-        if (!WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at))
-            return kListDbIoError;
+        int written = WriteAll(m_fd, m_appendBuffer.data(), m_appendBuffer.size(), at);
+        if (written != kListDbOk) {
+            // A short write may have left part of a record: the end stays where it was.
+            EndDataAfter(m_count);
+            return written;
+        }
     }
     ++m_count;
     m_headerStale = true;
     return writeHeaderCount ? WriteHeaderCount() : kListDbOk;
 }
 
-void DbfFile::BeginMappedAppends()
+bool DbfFile::HasRoomForRecord() const
+{
+    return RecordOffset(m_count + 2) + 1 <= kMaxFileSize;
+}
+
+void DbfFile::BeginBulk()
 {
     if (m_fd >= 0 && !m_readOnly)
-        m_mappedAppends = true;
+        m_bulk = true;
 }
 
 int DbfFile::MapAppendWindow(off_t from, off_t to)
@@ -355,9 +422,14 @@ int DbfFile::MapAppendWindow(off_t from, off_t to)
     off_t length = std::max<off_t>(off_t(kAppendWindow), to - offset);
     length = std::min<off_t>(length, kMaxFileSize + 1 - offset);
     if (offset + length > m_extendedTo) {
-        if (ftruncate(m_fd, offset + length) != 0)
-            return kListDbIoError;
-        m_extendedTo = offset + length;
+        int reserved = ReserveUpTo(offset + length);
+        if (reserved == kListDbDiskFull && to < offset + length) {
+            // Near a full disk the window shrinks to the record in hand.
+            length = to - offset;
+            reserved = ReserveUpTo(to);
+        }
+        if (reserved != kListDbOk)
+            return reserved;
     }
     void* map = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, offset);
     if (map == MAP_FAILED)
@@ -368,11 +440,28 @@ int DbfFile::MapAppendWindow(off_t from, off_t to)
     return kListDbOk;
 }
 
-int DbfFile::EndMappedAppends()
+int DbfFile::ReserveUpTo(off_t end)
 {
-    if (!m_mappedAppends)
+    // Blocks are allocated for real: a page of a sparse file that finds no room when it is
+    // first written through the mapping would end the process with SIGBUS.
+    off_t from = m_extendedTo > 0 ? m_extendedTo : RecordOffset(m_count + 1);
+    int error = posix_fallocate(m_fd, from, end - from);
+    if (error == 0) {
+        m_extendedTo = end;
         return kListDbOk;
-    m_mappedAppends = false;
+    }
+    // A failed reservation may have grown the file part way: it ends after its records again.
+    m_extendedTo = 0;
+    EndDataAfter(m_count);
+    return ErrorOf(error);
+}
+
+int DbfFile::EndBulk()
+{
+    if (!m_bulk)
+        return kListDbOk;
+    m_bulk = false;
+    UnmapRecords();
     if (m_map)
         munmap(m_map, m_mapLength);
     m_map = nullptr;
@@ -391,8 +480,9 @@ int DbfFile::WriteHeaderCount()
     uint8_t bytes[7];
     PutToday(bytes);
     PutU32(&bytes[3], m_count);
-    if (!WriteAll(m_fd, bytes, sizeof bytes, 1))
-        return kListDbIoError;
+    int written = WriteAll(m_fd, bytes, sizeof bytes, 1);
+    if (written != kListDbOk)
+        return written;
     memcpy(&m_header[1], bytes, sizeof bytes);
     m_headerStale = false;
     return kListDbOk;
@@ -404,9 +494,12 @@ int DbfFile::Sync()
         return kListDbBadArgument;
     if (m_readOnly)
         return kListDbOk;
-    if (m_headerStale && WriteHeaderCount() != kListDbOk)
-        return kListDbIoError;
-    return fdatasync(m_fd) == 0 ? kListDbOk : kListDbIoError;
+    if (m_headerStale) {
+        int written = WriteHeaderCount();
+        if (written != kListDbOk)
+            return written;
+    }
+    return fdatasync(m_fd) == 0 ? kListDbOk : ErrorOf(errno);
 }
 
 int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) const
@@ -432,8 +525,16 @@ int DbfFile::Pack()
     int writable = Writable();
     if (writable != kListDbOk)
         return writable;
-    bool mapped = m_mappedAppends;
-    if (EndMappedAppends() != kListDbOk)
+    // Nothing to drop: the file stays.
+    bool anyDeleted = false;
+    int scanned = Scan([&](uint32_t, const uint8_t* record) {
+        anyDeleted = record[0] == '*';
+        return !anyDeleted;
+    });
+    if (scanned != kListDbOk || !anyDeleted)
+        return scanned;
+    bool mapped = m_bulk;
+    if (EndBulk() != kListDbOk)
         return kListDbIoError;
     files::PendingFile packed(m_path);
     if (!packed.IsOpen())
@@ -445,11 +546,11 @@ int DbfFile::Pack()
     std::vector<uint8_t> pending;
     bool ok = true;
     auto flush = [&] {
-        ok = ok && WriteAll(out, pending.data(), pending.size(), at);
+        ok = ok && WriteAll(out, pending.data(), pending.size(), at) == kListDbOk;
         at += off_t(pending.size());
         pending.clear();
     };
-    int scanned = Scan([&](uint32_t, const uint8_t* record) {
+    scanned = Scan([&](uint32_t, const uint8_t* record) {
         if (record[0] == '*')
             return true;
         pending.insert(pending.end(), record, record + m_recordLength);
@@ -462,7 +563,7 @@ int DbfFile::Pack()
     flush();
     PutToday(&header[1]);
     PutU32(&header[4], kept);
-    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0);
+    ok = ok && scanned == kListDbOk && WriteAll(out, header.data(), header.size(), 0) == kListDbOk;
     if (!ok || !packed.Replace())
         return kListDbIoError;
     const int fd = open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
@@ -475,7 +576,7 @@ int DbfFile::Pack()
     m_count = kept;
     m_headerStale = false;
     if (mapped)
-        BeginMappedAppends();
+        BeginBulk();
     return locked == kListDbOk ? kListDbOk : kListDbIoError;
 }
 

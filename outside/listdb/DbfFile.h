@@ -11,7 +11,8 @@
 // One dBASE III table file: a 32-byte header, 32-byte field descriptors, 0x0D, fixed-length
 // records that start with a deletion flag (' ' live, '*' deleted), and 0x1A at the end.
 // Appends write the record before the header count, so a killed process loses nothing that
-// was written; on open, complete records past a stale header count are taken back.
+// was written; on open, complete records past a stale header count are taken back (and the
+// header mended at the first write). Failures for want of room give kListDbDiskFull.
 class DbfFile {
 public:
     struct Field {
@@ -47,17 +48,24 @@ public:
     const std::vector<Field>& Fields() const { return m_fields; }
     uint32_t RecordLength() const { return m_recordLength; }
     uint32_t RecordCount() const { return m_count; }
+    // The header and field descriptors as they are on disk.
+    const std::vector<uint8_t>& HeaderBytes() const { return m_header; }
+    // The header's language driver byte: the code page of the text (0: none declared).
+    uint8_t LanguageDriver() const { return m_header.size() > 29 ? m_header[29] : 0; }
 
     // recno from 1; out receives RecordLength() bytes, the flag byte first.
     int ReadRecord(uint32_t recno, uint8_t* out) const;
     int WriteRecord(uint32_t recno, const uint8_t* record);
     int WriteFlag(uint32_t recno, char flag);
     int AppendRecord(const uint8_t* record, bool writeHeaderCount);
-    // Bulk appends go through a shared mapping of the file's end: each record is in the
-    // page cache when the add returns, so a killed process still loses nothing, without a
-    // system call per record. The file is cut back to its records when they end.
-    void BeginMappedAppends();
-    int EndMappedAppends();
+    // False once another record would take the file past 2 GiB (AppendRecord: kListDbFull).
+    bool HasRoomForRecord() const;
+    // In a bulk pass records are read, rewritten and appended through shared mappings of the
+    // file: each is in the page cache when the call returns, so a killed process still loses
+    // nothing, without a system call per record; the file is cut back to its records when the
+    // pass ends.
+    void BeginBulk();
+    int EndBulk();
     int WriteHeaderCount();
     int Sync();
 
@@ -71,23 +79,35 @@ public:
 
 private:
     int ReadHeader();
+    int CountRecordsPastHeaderCount(uint32_t whole);
     int MapAppendWindow(off_t from, off_t to);
+    // Allocates the file's blocks up to end for the mapped appends; kListDbDiskFull when the
+    // file system has no room.
+    int ReserveUpTo(off_t end);
     // Cuts the file after the records counted in m_count, as a damaged tail is.
     int RepairTail();
     off_t RecordOffset(uint32_t recno) const;
     // Truncates after count records and writes the end marker there.
     int EndDataAfter(uint32_t count);
-    int Writable() const;
-    int WritableRecord(uint32_t recno) const;
+    // Also repairs a damaged tail, which is left alone until the first write.
+    int Writable();
+    int WritableRecord(uint32_t recno);
+    // In a bulk pass the records are read and rewritten through a shared mapping of the file
+    // (the page cache itself, so a killed process loses nothing): null outside one.
+    uint8_t* MappedRecord(uint32_t recno) const;
+    void UnmapRecords() const;
 
     int m_fd = -1;
     std::string m_path;
     bool m_readOnly = false;
     bool m_headerStale = false;
+    bool m_tailNeedsRepair = false;
     std::vector<Field> m_fields;
     std::vector<uint8_t> m_header; // the header and field descriptors, as stored
     std::vector<uint8_t> m_appendBuffer;
-    bool m_mappedAppends = false;
+    mutable uint8_t* m_records = nullptr; // from the file's start to its m_mappedCount records
+    mutable uint32_t m_mappedCount = 0;
+    bool m_bulk = false;
     uint8_t* m_map = nullptr;
     off_t m_mapOffset = 0;
     size_t m_mapLength = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "outside/listdb/DbfFile.h"
-#include "outside/listdb/IndexDescriptor.h"
+#include "outside/listdb/IndexFile.h"
 #include "outside/listdb/ListPaths.h"
 #include "outside/listdb/SharedTable.h"
 #include "outside/listdb/TableRegistry.h"
@@ -32,8 +32,10 @@ int CreateTable(const std::string& path, TableKind kind)
     int result = DbfFile::Create(path, schema.DbfFields());
     if (result != kListDbOk)
         return result;
-    // The descriptor is only a help: a table without one still opens and gets it back.
-    WriteIndexDescriptor(IndexPathFor(path, kind), schema, IndexDescriptor { 0, 0 });
+    // The index file is only a help: a table without one still opens and gets it back.
+    std::shared_ptr<SharedTable> table;
+    if (TableRegistry::Acquire(path, kind, &table) == kListDbOk)
+        table->SaveIndex();
     return kListDbOk;
 }
 
@@ -518,7 +520,7 @@ int AssignList_Search(DBHANDLE handle, const AssignListEntry* entry, int mode)
 {
     if (!Is(handle, TableKind::AssignList) || !entry)
         return 0;
-    // Callers may pass a bare name: read no further than its terminator within the field.
+    // A name that fills its field has no terminator: read no further than the field.
     if (mode == 1)
         return int(handle->table->FindPrimary(
             std::string_view(entry->faxListName, strnlen(entry->faxListName, sizeof entry->faxListName))));

@@ -12,10 +12,11 @@ enum ListDbResult : int {
     kListDbBadFormat = 6,
     kListDbNoSuchRecord = 7,
     kListDbLocked = 8,
-    kListDbFull = 9,
+    kListDbFull = 9, // the table has reached the 2 GiB that dBASE offsets allow
     kListDbDeletedRecord = 10,
     kListDbDamagedRecord = 11,
     kListDbReadOnly = 12,
+    kListDbDiskFull = 13, // no room left on the file system
 };
 
 // The kind passed to Database_Close, Database_Pack and Database_DeleteItem.

@@ -14,10 +14,24 @@ namespace {
 std::string_view Trimmed(const uint8_t* bytes, size_t width)
 {
     const char* text = reinterpret_cast<const char*>(bytes);
-    size_t n = strnlen(text, width);
+    // Stored text is padded with blanks (ours) or ended by a zero byte (some other programs):
+    // the padding is passed over eight bytes at a time, most fields being mostly padding.
+    static constexpr char kBlanks[8] = { ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ' };
+    size_t n = width;
+    while (n >= 8 && memcmp(text + n - 8, kBlanks, 8) == 0)
+        n -= 8;
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    n = strnlen(text, n);
     while (n > 0 && text[n - 1] == ' ')
         --n;
     return { text, n };
+}
+
+// Numbers may also be stored as dBASE IV floating point columns.
+bool SameKind(char stored, char ours)
+{
+    return stored == ours || (ours == 'N' && stored == 'F');
 }
 
 } // namespace
@@ -43,14 +57,17 @@ std::string KeyOf(std::string_view text, KeyForm form)
     return key;
 }
 
-bool RecordCodec::Bind(const TableSchema& schema, const std::vector<DbfFile::Field>& fields, uint32_t recordLength)
+bool RecordCodec::Bind(const TableSchema& schema, const std::vector<DbfFile::Field>& fields, uint32_t recordLength,
+    const CodePage* codePage)
 {
     m_schema = &schema;
+    m_codePage = codePage;
     m_recordLength = recordLength;
     m_slots.assign(schema.fields.size(), Slot {});
     for (size_t i = 0; i < schema.fields.size(); ++i) {
         for (size_t c = 0; c < fields.size(); ++c) {
-            if (strcasecmp(fields[c].name.c_str(), schema.fields[i].dbfName) == 0) {
+            if (strcasecmp(fields[c].name.c_str(), schema.fields[i].dbfName) == 0
+                && SameKind(fields[c].type, schema.fields[i].dbfType)) {
                 m_slots[i] = Slot { int(c), fields[c].offset, fields[c].width };
                 break;
             }
@@ -100,9 +117,15 @@ void RecordCodec::Encode(const void* record, const uint8_t* base, uint8_t* out) 
         // Never read past the caller's field, even when it carries no terminator, and cut
         // the text to what the field can hold without splitting a character.
         const char* src = reinterpret_cast<const char*>(in + f.recordOffset);
-        std::string_view text(src, strnlen(src, f.recordWidth));
-        text = text::Utf8Prefix(text, std::min<size_t>(f.recordWidth - 1u, slot.width));
-        memcpy(dst, text.data(), text.size());
+        std::string_view text
+            = text::Utf8Prefix(std::string_view(src, strnlen(src, f.recordWidth)), f.recordWidth - 1u);
+        if (m_codePage) {
+            std::string stored = m_codePage->Encode(text, slot.width);
+            memcpy(dst, stored.data(), stored.size());
+        } else {
+            text = text::Utf8Prefix(text, slot.width);
+            memcpy(dst, text.data(), text.size());
+        }
     }
 }
 
@@ -111,14 +134,22 @@ void RecordCodec::Decode(const uint8_t* stored, void* record) const
     auto* out = static_cast<uint8_t*>(record);
     memset(out, 0, m_schema->recordSize);
     for (size_t i = 0; i < m_slots.size(); ++i) {
+        // A field the table lacks stays zero.
+        if (m_slots[i].column < 0)
+            continue;
         const SchemaField& f = m_schema->fields[i];
         if (f.dbfType == 'N') {
             int32_t value = FieldNumber(stored, int(i));
             memcpy(out + f.recordOffset, &value, sizeof value);
             continue;
         }
-        std::string_view text = text::Utf8Prefix(FieldText(stored, int(i)), f.recordWidth - 1u);
-        memcpy(out + f.recordOffset, text.data(), text.size());
+        std::string decoded;
+        std::string_view text = FieldText(stored, int(i));
+        if (m_codePage)
+            text = decoded = m_codePage->Decode(text);
+        text = text::Utf8Prefix(text, f.recordWidth - 1u);
+        if (!text.empty()) // a column the table lacks has no text at all, not even a pointer
+            memcpy(out + f.recordOffset, text.data(), text.size());
     }
 }
 
@@ -192,5 +223,17 @@ bool RecordCodec::SameIdentity(const uint8_t* a, const uint8_t* b) const
     for (size_t i = 0; i < m_slots.size(); ++i)
         if (m_schema->fields[i].identity && FieldText(a, int(i)) != FieldText(b, int(i)))
             return false;
+    return true;
+}
+
+bool RecordCodec::SameLookupFields(const uint8_t* a, const uint8_t* b) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& slot = m_slots[i];
+        bool looked
+            = m_schema->fields[i].identity || int(i) == m_schema->primary.field || int(i) == m_schema->secondary.field;
+        if (looked && slot.column >= 0 && memcmp(a + slot.offset, b + slot.offset, slot.width) != 0)
+            return false;
+    }
     return true;
 }

@@ -1,12 +1,14 @@
 #include "outside/listdb/SharedTable.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 
-#include "outside/listdb/IndexDescriptor.h"
 #include "outside/listdb/ListDbCodes.h"
 #include "outside/platform/TextCodec.h"
 
@@ -34,6 +36,46 @@ template <class KeyOfStored> int SortedLiveRecords(DbfFile& file, KeyOfStored ke
     return result;
 }
 
+// The same for a text key: each sorts as its first eight bytes in one integer, the rest
+// compared only on a tie, so a million keys sort without moving a million strings.
+template <class TextOfStored>
+int SortedLiveRecordsByText(DbfFile& file, TextOfStored textOf, std::vector<uint32_t>* order)
+{
+    struct Entry {
+        uint64_t prefix;
+        uint32_t offset; // of the rest, in the arena
+        uint32_t restLength;
+        uint32_t recno;
+    };
+    std::string arena;
+    std::vector<Entry> entries;
+    entries.reserve(file.RecordCount());
+    int result = file.Scan([&](uint32_t recno, const uint8_t* stored) {
+        if (stored[0] != ' ')
+            return true;
+        const std::string key = textOf(stored);
+        // Keys hold no zero byte, so zeros after a short key order it before its extensions.
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < key.size() ? uint8_t(key[i]) : 0u);
+        const size_t head = std::min<size_t>(8, key.size());
+        entries.push_back(Entry { prefix, uint32_t(arena.size()), uint32_t(key.size() - head), recno });
+        arena.append(key, head, std::string::npos);
+        return true;
+    });
+    const std::string_view rests(arena);
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        int rest = rests.substr(a.offset, a.restLength).compare(rests.substr(b.offset, b.restLength));
+        return rest != 0 ? rest < 0 : a.recno < b.recno;
+    });
+    order->reserve(entries.size());
+    for (const Entry& entry : entries)
+        order->push_back(entry.recno);
+    return result;
+}
+
 } // namespace
 
 SharedTable::SharedTable(TableKind kind)
@@ -51,16 +93,7 @@ int SharedTable::Open(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
     m_path = path;
-    int result = Reload();
-    if (result != kListDbOk)
-        return result;
-    IndexDescriptor descriptor;
-    bool valid = ReadIndexDescriptor(IndexPathFor(m_path, m_schema.kind), m_schema, &descriptor);
-    m_descriptorStale
-        = !valid || descriptor.recordCount != m_file.RecordCount() || descriptor.tableSize != uint64_t(m_stamp.size);
-    if (m_descriptorStale && !m_file.ReadOnly())
-        FlushLocked();
-    return kListDbOk;
+    return Reload();
 }
 
 int SharedTable::Reload()
@@ -69,12 +102,66 @@ int SharedTable::Reload()
     int result = m_file.Open(m_path);
     if (result != kListDbOk)
         return result;
-    if (!m_codec.Bind(m_schema, m_file.Fields(), m_file.RecordLength())) {
+    if (!m_codec.Bind(
+            m_schema, m_file.Fields(), m_file.RecordLength(), CodePage::ForLanguageDriver(m_file.LanguageDriver()))) {
         m_file.Close();
         return kListDbBadFormat;
     }
     m_ownWrite = false;
-    return m_file.CurrentStamp(&m_stamp);
+    result = m_file.CurrentStamp(&m_stamp);
+    if (result == kListDbOk)
+        m_indexFileStale = !LoadIndexFile();
+    return result;
+}
+
+IndexStamp SharedTable::CurrentIndexStamp() const
+{
+    const std::vector<uint8_t>& header = m_file.HeaderBytes();
+    return IndexStamp { uint64_t(m_schema.kind), m_file.RecordCount(), uint64_t(m_stamp.size),
+        int64_t(m_stamp.modified.tv_sec), int64_t(m_stamp.modified.tv_nsec), HashBytes(header.data(), header.size()) };
+}
+
+bool SharedTable::LoadIndexFile()
+{
+    auto mapping = std::make_unique<IndexFileMapping>();
+    if (!mapping->Open(IndexPathFor(m_path, m_schema.kind), CurrentIndexStamp()))
+        return false;
+    Slot* slots = nullptr;
+    size_t count = 0;
+    size_t records = m_file.RecordCount();
+    bool ok = mapping->TakeArray(&slots, &count) && count == records;
+    ok = ok && (!m_schema.hasIdentity || m_identity.Load(*mapping, records));
+    ok = ok && (m_schema.primary.field < 0 || m_primary.Load(*mapping, records));
+    ok = ok && (m_schema.secondary.field < 0 || m_secondary.Load(*mapping, records));
+    if (!ok) {
+        DropIndex();
+        return false;
+    }
+    m_slots.Adopt(slots, count);
+    m_mapping = std::move(mapping);
+    m_indexed = true;
+    return true;
+}
+
+void SharedTable::ForgetIndexFile()
+{
+    // Gone before the table changes: a crash before the next save, even within one tick of
+    // the file clock, can never leave an index file that seems to fit the changed table.
+    if (m_indexFileStale || m_file.ReadOnly()) // a table we may not write stays as it is
+        return;
+    unlink(IndexPathFor(m_path, m_schema.kind).c_str());
+    m_indexFileStale = true;
+}
+
+int SharedTable::SaveIndexFile()
+{
+    int result = m_file.CurrentStamp(&m_stamp);
+    if (result != kListDbOk)
+        return result;
+    IndexFileWriter writer(CurrentIndexStamp());
+    writer.AddArray(m_slots.data(), m_slots.size());
+    ForEachLookup(Hashes {}, [&](KeyIndex& index, uint64_t) { index.Save(writer); });
+    return writer.Write(IndexPathFor(m_path, m_schema.kind));
 }
 
 int SharedTable::Refresh()
@@ -102,16 +189,17 @@ void SharedTable::MarkWritten()
 {
     m_ownWrite = true;
     m_dataDirty = true;
-    m_descriptorStale = true;
+    m_indexFileStale = true;
 }
 
 void SharedTable::DropIndex()
 {
     m_indexed = false;
-    m_slots.clear();
+    m_slots.Clear();
     m_identity.Clear();
     m_primary.Clear();
     m_secondary.Clear();
+    m_mapping.reset();
 }
 
 SharedTable::Hashes SharedTable::HashesOf(const uint8_t* stored) const
@@ -138,12 +226,12 @@ template <class Change> void SharedTable::ForEachLookup(const Hashes& hashes, Ch
 
 void SharedTable::IndexRecord(const Hashes& hashes, uint32_t recno)
 {
-    ForEachLookup(hashes, [recno](HashIndex& index, uint64_t hash) { index.Insert(hash, recno); });
+    ForEachLookup(hashes, [recno](KeyIndex& index, uint64_t hash) { index.Insert(hash, recno); });
 }
 
 void SharedTable::UnindexRecord(const uint8_t* stored, uint32_t recno)
 {
-    ForEachLookup(HashesOf(stored), [recno](HashIndex& index, uint64_t hash) { index.Erase(hash, recno); });
+    ForEachLookup(HashesOf(stored), [recno](KeyIndex& index, uint64_t) { index.Erase(recno); });
 }
 
 int SharedTable::ReadLiveForChange(uint32_t recno, std::vector<uint8_t>* old)
@@ -174,7 +262,7 @@ int SharedTable::EnsureIndex()
     if (m_indexed)
         return kListDbOk;
     uint32_t count = m_file.RecordCount();
-    m_slots.assign(count, Slot::Live);
+    m_slots.Assign(count, Slot::Live);
     if (m_schema.hasIdentity)
         m_identity.Reserve(count);
     m_primary.Reserve(count);
@@ -218,18 +306,22 @@ uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint32_
 
 uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint64_t hash, uint32_t exclude)
 {
-    const HashIndex& index = !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
-    uint32_t best = 0;
+    const KeyIndex& index = !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
+    uint32_t found = 0;
     m_stored.resize(m_codec.RecordLength());
+    // Candidates come in ascending order: the first record that matches is the lowest.
     index.ForEach(hash, [&](uint32_t recno) {
-        if (recno == exclude || (best != 0 && recno > best))
-            return;
-        if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk)
-            return;
-        if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data()))
-            best = recno;
+        if (recno == exclude || recno > m_slots.size() || m_slots[recno - 1] != Slot::Live)
+            return true;
+        if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk || m_stored[0] != ' ')
+            return true;
+        if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data())) {
+            found = recno;
+            return false;
+        }
+        return true;
     });
-    return best;
+    return found;
 }
 
 int SharedTable::Count(uint32_t* count)
@@ -247,32 +339,39 @@ int SharedTable::Get(uint32_t recno, void* record)
     int result = Refresh();
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> stored(m_codec.RecordLength());
-    result = m_file.ReadRecord(recno, stored.data());
+    m_stored.resize(m_codec.RecordLength());
+    result = m_file.ReadRecord(recno, m_stored.data());
     if (result != kListDbOk)
         return result;
-    if (stored[0] == '*')
+    if (m_stored[0] == '*')
         return kListDbDeletedRecord;
-    if (stored[0] != ' ')
+    if (m_stored[0] != ' ')
         return kListDbDamagedRecord;
-    m_codec.Decode(stored.data(), record);
+    m_codec.Decode(m_stored.data(), record);
     return kListDbOk;
 }
 
 int SharedTable::Set(uint32_t recno, const void* record)
 {
     std::lock_guard lock(m_mutex);
-    std::vector<uint8_t> old;
+    std::vector<uint8_t>& old = m_old;
     int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;
-    std::vector<uint8_t> stored(m_codec.RecordLength());
+    std::vector<uint8_t>& stored = m_probe;
+    stored.resize(m_codec.RecordLength());
     m_codec.Encode(record, old.data(), stored.data());
     if (m_schema.uniquePrimary && Lookup(stored.data(), &m_schema.primary, recno) != 0)
         return kListDbAlreadyStored;
+    ForgetIndexFile();
     result = m_file.WriteRecord(recno, stored.data());
     if (result != kListDbOk)
         return result;
+    // Most changes (the counts a broadcast writes back) leave every key as it was.
+    if (m_slots[recno - 1] == Slot::Live && m_codec.SameLookupFields(old.data(), stored.data())) {
+        MarkWritten();
+        return kListDbOk;
+    }
     MarkReplaced(recno, old.data(), Slot::Live);
     IndexRecord(HashesOf(stored.data()), recno);
     return kListDbOk;
@@ -281,15 +380,20 @@ int SharedTable::Set(uint32_t recno, const void* record)
 int SharedTable::Add(const void* record)
 {
     std::lock_guard lock(m_mutex);
+    // Said before the look-ups of a table at its limit are built for nothing.
+    if (!m_file.HasRoomForRecord())
+        return kListDbFull;
     int result = EnsureIndex();
     if (result != kListDbOk)
         return result;
     const uint8_t* stored = EncodeNew(record);
     Hashes hashes = HashesOf(stored);
+    ForEachLookup(hashes, [](KeyIndex& index, uint64_t hash) { index.Prefetch(hash); });
     if (m_schema.hasIdentity && Lookup(stored, nullptr, hashes.identity, 0) != 0)
         return kListDbAlreadyStored;
     if (m_schema.uniquePrimary && Lookup(stored, &m_schema.primary, hashes.primary, 0) != 0)
         return kListDbAlreadyStored;
+    ForgetIndexFile();
     bool writeHeader = m_bulkDepth == 0 || ++m_appendsSinceHeader >= kBulkHeaderInterval;
     result = m_file.AppendRecord(stored, writeHeader);
     if (result != kListDbOk)
@@ -298,7 +402,7 @@ int SharedTable::Add(const void* record)
         m_appendsSinceHeader = 0;
     MarkWritten();
     uint32_t recno = m_file.RecordCount();
-    m_slots.push_back(Slot::Live);
+    m_slots.Resize(recno, Slot::Live);
     IndexRecord(hashes, recno);
     return kListDbOk;
 }
@@ -306,10 +410,11 @@ int SharedTable::Add(const void* record)
 int SharedTable::Delete(uint32_t recno)
 {
     std::lock_guard lock(m_mutex);
-    std::vector<uint8_t> old;
+    std::vector<uint8_t>& old = m_old;
     int result = ReadLiveForChange(recno, &old);
     if (result != kListDbOk)
         return result;
+    ForgetIndexFile();
     result = m_file.WriteFlag(recno, '*');
     if (result != kListDbOk)
         return result;
@@ -323,12 +428,17 @@ int SharedTable::Pack()
     int result = Refresh();
     if (result != kListDbOk)
         return result;
+    // Nothing deleted (the temporary phone book of every broadcast): the look-ups stay.
+    if (m_indexed
+        && std::find(m_slots.data(), m_slots.data() + m_slots.size(), Slot::Deleted) == m_slots.data() + m_slots.size())
+        return kListDbOk;
+    ForgetIndexFile();
     result = m_file.Pack();
     DropIndex();
     if (result != kListDbOk)
         return result;
     m_ownWrite = true;
-    m_descriptorStale = true;
+    m_indexFileStale = true;
     m_dataDirty = false;
     m_file.CurrentStamp(&m_stamp);
     return FlushLocked();
@@ -400,7 +510,7 @@ int SharedTable::Order(std::string_view tagName, std::vector<uint32_t>* order)
     if (tag->numeric)
         return SortedLiveRecords(
             m_file, [&](const uint8_t* stored) { return m_codec.FieldNumber(stored, tag->field); }, order);
-    return SortedLiveRecords(
+    return SortedLiveRecordsByText(
         m_file, [&](const uint8_t* stored) { return KeyOf(m_codec.FieldText(stored, tag->field), tag->form); }, order);
 }
 
@@ -409,7 +519,7 @@ int SharedTable::BeginBulk()
     std::lock_guard lock(m_mutex);
     int result = EnsureIndex();
     if (result == kListDbOk && m_bulkDepth++ == 0)
-        m_file.BeginMappedAppends();
+        m_file.BeginBulk();
     return result;
 }
 
@@ -420,7 +530,7 @@ int SharedTable::EndBulk()
         return kListDbBadArgument;
     if (--m_bulkDepth > 0)
         return kListDbOk;
-    int ended = m_file.EndMappedAppends();
+    int ended = m_file.EndBulk();
     int flushed = FlushLocked();
     return ended != kListDbOk ? ended : flushed;
 }
@@ -429,6 +539,15 @@ int SharedTable::Flush()
 {
     std::lock_guard lock(m_mutex);
     return FlushLocked();
+}
+
+int SharedTable::SaveIndex()
+{
+    std::lock_guard lock(m_mutex);
+    int result = EnsureIndex();
+    if (result == kListDbOk)
+        m_indexFileStale = true;
+    return result == kListDbOk ? FlushLocked() : result;
 }
 
 int SharedTable::FlushLocked()
@@ -442,13 +561,8 @@ int SharedTable::FlushLocked()
             m_dataDirty = false;
         m_appendsSinceHeader = 0;
     }
-    if (m_descriptorStale) {
-        DbfFile::Stamp now;
-        if (m_file.CurrentStamp(&now) == kListDbOk) {
-            IndexDescriptor descriptor { m_file.RecordCount(), uint64_t(now.size) };
-            if (WriteIndexDescriptor(IndexPathFor(m_path, m_schema.kind), m_schema, descriptor) == kListDbOk)
-                m_descriptorStale = false;
-        }
-    }
+    // Saved only when complete and current: the look-ups built for this very table.
+    if (m_indexFileStale && m_indexed && SaveIndexFile() == kListDbOk)
+        m_indexFileStale = false;
     return result;
 }

@@ -1,19 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "outside/listdb/DbfFile.h"
-#include "outside/listdb/HashIndex.h"
+#include "outside/listdb/IndexColumn.h"
+#include "outside/listdb/IndexFile.h"
+#include "outside/listdb/KeyIndex.h"
 #include "outside/listdb/RecordCodec.h"
 #include "outside/listdb/TableSchema.h"
 
 // One open table file, shared by every handle of the process that names it, and guarded by
-// its own mutex. Its look-ups are built in memory on the first call that needs them and
-// dropped whenever the file changed behind our back.
+// its own mutex. Its look-ups come from the index file beside it when that was made from the
+// table as it is, else they are built on the first call that needs them (and saved when the
+// table is flushed); they are dropped whenever the file changed behind our back.
 class SharedTable {
 public:
     explicit SharedTable(TableKind kind);
@@ -47,8 +51,10 @@ public:
 
     int BeginBulk();
     int EndBulk();
-    // Header count, data and descriptor on disk.
+    // Header count, data and index file on disk.
     int Flush();
+    // Builds the look-ups when needed and writes the index file.
+    int SaveIndex();
 
 private:
     enum class Slot : uint8_t { Live, Deleted, Damaged };
@@ -57,6 +63,12 @@ private:
     int Reload();
     int EnsureIndex();
     void DropIndex();
+    IndexStamp CurrentIndexStamp() const;
+    // Takes the look-ups from the index file when it was made from the table as it is now.
+    bool LoadIndexFile();
+    int SaveIndexFile();
+    // Called before each change to the table.
+    void ForgetIndexFile();
     struct Hashes {
         uint64_t identity = 0;
         uint64_t primary = 0;
@@ -89,15 +101,19 @@ private:
     DbfFile::Stamp m_stamp;
     bool m_ownWrite = false;
     bool m_dataDirty = false;
-    bool m_descriptorStale = false;
+    bool m_indexFileStale = false;
     int m_bulkDepth = 0;
     uint32_t m_appendsSinceHeader = 0;
 
     bool m_indexed = false;
-    std::vector<Slot> m_slots;
-    HashIndex m_identity;
-    HashIndex m_primary;
-    HashIndex m_secondary;
-    std::vector<uint8_t> m_probe; // the caller's record in stored form
-    std::vector<uint8_t> m_stored; // a record read from the file
+    IndexColumn<Slot> m_slots;
+    KeyIndex m_identity;
+    KeyIndex m_primary;
+    KeyIndex m_secondary;
+    std::unique_ptr<IndexFileMapping> m_mapping; // what the look-ups were loaded from
+    // Buffers of the calls, kept between them: the caller's record in stored form, a record
+    // read from the file, and the record a change replaces.
+    std::vector<uint8_t> m_probe;
+    std::vector<uint8_t> m_stored;
+    std::vector<uint8_t> m_old;
 };

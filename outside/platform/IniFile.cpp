@@ -1,8 +1,10 @@
 #include "outside/platform/IniFile.h"
 
 #include "outside/platform/SafeFile.h"
+#include "outside/platform/TextCodec.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +71,9 @@ std::string_view StripQuotes(std::string_view s)
     return s;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+
 struct Line {
     enum Kind { Other, Section, Key } kind = Other;
     size_t begin = 0; // first byte of the line
@@ -94,6 +99,23 @@ struct Snapshot::Data {
     std::string eol = "\n";
     NoCaseMap<SectionIndex> sections; // first of duplicates wins
     std::vector<std::string> sectionOrder;
+    bool windows1252 = false; // a value is not UTF-8: a Windows program wrote the file
+
+    // Values are UTF-8; one that is not was written in Windows-1252.
+    std::string decode(std::string_view raw)
+    {
+        if (text::IsValidUtf8(raw))
+            return std::string(raw);
+        windows1252 = true;
+        return text::Cp1252ToUtf8(raw);
+    }
+
+    // A value as this file keeps it, so a write never mixes two encodings in one file.
+    std::string encode(std::string_view value) const
+    {
+        std::optional<std::string> legacy = windows1252 ? text::Utf8ToCp1252(value) : std::nullopt;
+        return legacy ? *legacy : std::string(value);
+    }
 
     const SectionIndex* find(std::string_view section) const
     {
@@ -128,7 +150,8 @@ std::shared_ptr<Data> Parse(std::string text)
 
     SectionIndex* current = nullptr; // null before the first section, or inside a duplicate
     bool inSection = false;
-    size_t pos = 0;
+    // A byte order mark stays in the file but is no part of the first line.
+    size_t pos = t.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     while (pos < t.size()) {
         size_t lf = t.find('\n', pos);
         size_t next = lf == std::string::npos ? t.size() : lf + 1;
@@ -159,7 +182,9 @@ std::shared_ptr<Data> Parse(std::string text)
             std::string_view key = Trim(trimmed.substr(0, eq));
             line.name = std::string(key);
             if (current) {
-                if (current->values.try_emplace(std::string(key), StripQuotes(Trim(trimmed.substr(eq + 1)))).second) {
+                if (current->values
+                        .try_emplace(std::string(key), d->decode(StripQuotes(Trim(trimmed.substr(eq + 1)))))
+                        .second) {
                     current->keyLines.emplace(std::string(key), index);
                     current->keyOrder.push_back(line.name);
                 }
@@ -199,21 +224,28 @@ Signature Stat(const std::string& path)
     return s;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+bool ReadDescriptor(int fd, std::string& out)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     out.clear();
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         out.append(buf, size_t(n));
     }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ReadDescriptor(fd, out);
     ::close(fd);
     return true;
 }
@@ -341,18 +373,74 @@ bool HasLineBreakOrNul(std::string_view s)
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// Applies one change to the newest contents of the file and stores the result.
+// The file open and locked against other processes' writes; the lock goes with the object.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~LockedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+
+    // Still the file under that name: another writer may have replaced it while we waited.
+    bool IsCurrent(const std::string& path) const
+    {
+        struct stat held, named;
+        return ::fstat(m_fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino;
+    }
+
+private:
+    int m_fd;
+};
+
+// Applies one change to the newest contents of the file and stores the result. The file is
+// locked from the read to the replacement, so two programs writing keys of one file both keep
+// theirs.
 template <typename Edit> bool Modify(const std::string& path, Edit edit)
 {
     std::lock_guard writeLock(g_writeMutex);
-    std::shared_ptr<const Data> d = Load(path);
-    std::optional<std::string> text = edit(*d);
-    if (!text)
-        return true; // nothing to change
-    if (!files::ReplaceFileContents(path, *text))
-        return false;
-    Store(path, std::move(*text));
-    return true;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        LockedFile file(path);
+        std::string text;
+        if (!file.IsOpen()) {
+            if (errno != ENOENT)
+                return false;
+        } else if (!file.IsCurrent(path)) {
+            continue;
+        } else if (!ReadDescriptor(file.Descriptor(), text)) {
+            return false;
+        }
+        std::optional<std::string> changed = edit(*Parse(std::move(text)));
+        if (!changed)
+            return true; // nothing to change
+        int error = 0;
+        // A file made meanwhile by another program is read again, never replaced unseen.
+        const bool written = file.IsOpen() ? files::ReplaceFileContents(path, *changed, &error)
+                                           : files::CreateFileContents(path, *changed, &error);
+        if (!written && error == EEXIST && !file.IsOpen())
+            continue;
+        if (!written) {
+            errno = error;
+            return false;
+        }
+        Store(path, std::move(*changed));
+        return true;
+    }
+    return false;
 }
 
 bool ValidNames(std::string_view section, std::string_view key)
@@ -428,16 +516,18 @@ std::string ReadString(const std::string& path, std::string_view section, std::s
 
 bool WriteString(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!ValidNames(section, key) || HasLineBreakOrNul(value))
+    if (!ValidNames(section, key) || HasLineBreakOrNul(value)) {
+        errno = EINVAL;
         return false;
+    }
     return Modify(path, [&](const Data& d) -> std::optional<std::string> {
-        std::string newLine = std::string(key) + "=" + std::string(value);
+        std::string newLine = std::string(key) + "=" + d.encode(value);
         const std::string& t = d.text;
         const SectionIndex* s = d.find(section);
         std::string out;
         if (!s) {
             out = t;
-            if (!out.empty() && out.back() != '\n')
+            if (!d.lines.empty() && out.back() != '\n')
                 out += d.eol;
             out += "[" + std::string(section) + "]" + d.eol + newLine + d.eol;
             return out;
@@ -449,7 +539,7 @@ bool WriteString(const std::string& path, std::string_view section, std::string_
             if (t[line.next - 1] == '\n')
                 lineEol = line.next >= line.begin + 2 && t[line.next - 2] == '\r' ? "\r\n" : "\n";
             // Keep the key as it was written (its case), replace only what follows.
-            out = t.substr(0, line.begin) + line.name + "=" + std::string(value) + std::string(lineEol)
+            out = t.substr(0, line.begin) + line.name + "=" + d.encode(value) + std::string(lineEol)
                 + t.substr(line.next);
             return out;
         }

@@ -18,22 +18,20 @@
 namespace ini {
 
 // The value of [section] key, or nothing when the file, section or key is missing.
-std::optional<std::string> ReadValue(const std::string& path, std::string_view section,
-                                     std::string_view key);
+std::optional<std::string> ReadValue(const std::string& path, std::string_view section, std::string_view key);
 
 // Integer read: the default when the key is missing, otherwise the decimal number at the
 // start of the value (optional minus sign), 0 when the value does not start with one.
 int ReadInt(const std::string& path, std::string_view section, std::string_view key, int def);
 
 // String read: the value, or the default when the key is missing.
-std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
-                       std::string_view def);
+std::string ReadString(const std::string& path, std::string_view section, std::string_view key, std::string_view def);
 
 // Writes [section] key=value, adding the key, the section or the file when missing.
 // Refused (false) when a name or the value holds CR, LF or NUL, a key holds "=" or
-// starts with "[", a section holds "]", or the file cannot be written.
-bool WriteString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value);
+// starts with "[", a section holds "]" (errno EINVAL), or the file cannot be written (errno
+// says why).
+bool WriteString(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 bool WriteInt(const std::string& path, std::string_view section, std::string_view key, int value);
 
 // Removes the key (its line) or the whole section. Missing ones are no error.
@@ -54,8 +52,7 @@ public:
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     int readInt(std::string_view section, std::string_view key, int def) const;
-    std::string readString(std::string_view section, std::string_view key,
-                           std::string_view def) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
 
     struct Data; // the parsed file, shared with the cache
 

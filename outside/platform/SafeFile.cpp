@@ -140,6 +140,8 @@ bool WriteThrough(PendingFile& file, std::string_view bytes, bool overwrite, int
     const bool ok = file.Write(bytes) && (overwrite ? file.Replace() : file.CreateNew());
     if (error)
         *error = file.Error();
+    if (!ok)
+        errno = file.Error();
     return ok;
 }
 

@@ -52,7 +52,7 @@ private:
     int m_error = 0;
 };
 
-// The file holds exactly these bytes afterwards, or (on failure, with *error set when given)
+// The file holds exactly these bytes afterwards, or (on failure, with *error and errno set)
 // is untouched.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, int* error = nullptr);
 

@@ -1,6 +1,8 @@
 #include "outside/platform/TextCodec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace text {
 namespace {
@@ -79,7 +81,8 @@ size_t CopyToFixed(char* buffer, size_t size, std::string_view text)
     if (size == 0)
         return 0;
     std::string_view part = Utf8Prefix(text, size - 1);
-    std::memcpy(buffer, part.data(), part.size());
+    if (!part.empty()) // an empty view may hold no pointer at all
+        std::memcpy(buffer, part.data(), part.size());
     buffer[part.size()] = '\0';
     return part.size();
 }
@@ -107,6 +110,30 @@ std::string Cp1252ToUtf8(std::string_view bytes)
             AppendUtf8(out, kHighControls[c - 0x80] ? kHighControls[c - 0x80] : 0xFFFD);
         else
             AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToCp1252(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const size_t n = SequenceLength(text);
+        if (n == 0)
+            return std::nullopt;
+        unsigned cp = static_cast<unsigned char>(text[0]) & (0xFF >> (n == 1 ? 1 : n + 1));
+        for (size_t i = 1; i < n; ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        text.remove_prefix(n);
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += char(cp);
+            continue;
+        }
+        const unsigned short* found = std::find(std::begin(kHighControls), std::end(kHighControls), cp);
+        if (found == std::end(kHighControls))
+            return std::nullopt;
+        out += char(0x80 + (found - std::begin(kHighControls)));
     }
     return out;
 }

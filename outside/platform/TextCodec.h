@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ bool IsValidUtf8(std::string_view text);
 
 // Windows-1252 bytes to UTF-8 (the five undefined codes become U+FFFD).
 std::string Cp1252ToUtf8(std::string_view bytes);
+
+// UTF-8 text in Windows-1252, for files kept in that encoding; nothing when the text holds a
+// character Windows-1252 lacks (or is not UTF-8).
+std::optional<std::string> Utf8ToCp1252(std::string_view text);
 
 // Text from an outside file: kept when it is valid UTF-8 (a leading byte order mark is
 // dropped), otherwise read as Windows-1252.

@@ -20,6 +20,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ui/CDlgWarning.h"
 #include "shell/ui/MessageBox.h"
+#include "shell/ui/SettingsNotSaved.h"
 #include "ui_CDlgSetupComPorts.h"
 
 using namespace std::chrono_literals;
@@ -415,14 +416,16 @@ void CDlgSetupComPorts::SaveOpenModes()
 
 void CDlgSetupComPorts::OpenSelectedPorts()
 {
-    WriteIniInt("Fax", "Enable Log File", m_ui->enableLogCheckBox->isChecked() ? 1 : 0);
-    WriteIniString("Fax", "FaxName", m_model.section);
-    WriteIniString("Fax", "IniFile", m_model.file);
-    WriteIniInt("Fax", "Selected", m_ui->modemComboBox->currentIndex());
-    WriteIniInt("Fax", "Pulse", m_ui->pulseDialCheckBox->isChecked() ? 1 : 0);
-    WriteIniInt("Fax", "Header", m_ui->createHeaderCheckBox->isChecked() ? 1 : 0);
-    WriteIniInt("Fax", "Speaker Mode", SpeakerMode());
-    WriteIniInt("Fax", "Speaker Volume", SpeakerVolume());
+    bool saved = WriteIniInt("Fax", "Enable Log File", m_ui->enableLogCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniString("Fax", "FaxName", m_model.section);
+    saved &= WriteIniString("Fax", "IniFile", m_model.file);
+    saved &= WriteIniInt("Fax", "Selected", m_ui->modemComboBox->currentIndex());
+    saved &= WriteIniInt("Fax", "Pulse", m_ui->pulseDialCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniInt("Fax", "Header", m_ui->createHeaderCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniInt("Fax", "Speaker Mode", SpeakerMode());
+    saved &= WriteIniInt("Fax", "Speaker Volume", SpeakerVolume());
+    if (!saved)
+        ShowSettingsNotSaved(this); // the ports still open, with the settings the file holds
     QTreeWidget* list = m_ui->portsTreeWidget;
     if (list->topLevelItemCount() > 0 && !m_model.section.empty()) {
         const std::string path = UserModelFilePath(m_model.file, ShellModelFolders());
@@ -539,7 +542,8 @@ void CDlgSetupComPorts::MaxPortFinished()
     if (text.isEmpty())
         return;
     theApp.m_nMaxComPorts = text.toInt();
-    WriteIniInt("Fax", "Maximum Number Of COM Ports", theApp.m_nMaxComPorts);
+    if (!WriteIniInt("Fax", "Maximum Number Of COM Ports", theApp.m_nMaxComPorts))
+        ShowSettingsNotSaved(this);
 }
 
 void CBroadcastApp::OnOpenComPort()

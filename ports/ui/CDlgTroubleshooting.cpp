@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 
 #include "ports/TroubleshootingLog.h"
 #include "shell/CBroadcastApp.h"
@@ -25,6 +26,17 @@ CDlgTroubleshooting::CDlgTroubleshooting(std::shared_ptr<TroubleshootingLog> log
     connect(m_ui->clearAllButton, &QPushButton::clicked, this, [this] { m_log->Clear(); });
     connect(m_ui->saveLogButton, &QPushButton::clicked, this, &CDlgTroubleshooting::SaveLog);
     connect(m_ui->closeButton, &QPushButton::clicked, this, &CDlgTroubleshooting::reject);
+    // The newest line stays in sight while the operator has not scrolled up to read older
+    // ones, also when the list's height changes (a long line brings the sideways bar).
+    QScrollBar* down = m_ui->linesListWidget->verticalScrollBar();
+    connect(down, &QScrollBar::valueChanged, this, [this, down](int value) {
+        if (!m_refreshing)
+            m_following = value == down->maximum();
+    });
+    connect(down, &QScrollBar::rangeChanged, this, [this, down](int, int maximum) {
+        if (m_following && !m_refreshing)
+            down->setValue(maximum);
+    });
     // Lines arrive from every thread; the list is brought up to date on this window's thread.
     QPointer<CDlgTroubleshooting> self(this);
     m_log->SetListener([self] {
@@ -46,11 +58,34 @@ void CDlgTroubleshooting::RefreshLines()
     texts.reserve(int(lines.size()));
     for (const std::string& line : lines)
         texts << QString::fromStdString(line);
-    m_ui->linesListWidget->clear();
-    m_ui->linesListWidget->addItems(texts);
+    QListWidget* list = m_ui->linesListWidget;
+    QScrollBar* down = list->verticalScrollBar();
+    const int readingAt = down->value();
+    const int sideways = list->horizontalScrollBar()->value();
+    m_refreshing = true;
+    list->clear();
+    list->addItems(texts);
     const int selection = m_log->Selection();
-    if (selection >= 0 && selection < m_ui->linesListWidget->count())
-        m_ui->linesListWidget->setCurrentRow(selection);
+    if (selection >= 0 && selection < list->count())
+        list->setCurrentRow(selection);
+    m_refreshing = false;
+    if (m_following || !isVisible())
+        FollowNewestLine();
+    else
+        down->setValue(readingAt);
+    list->horizontalScrollBar()->setValue(sideways);
+}
+
+void CDlgTroubleshooting::FollowNewestLine()
+{
+    m_following = true;
+    m_ui->linesListWidget->scrollToBottom();
+}
+
+void CDlgTroubleshooting::showEvent(QShowEvent* event)
+{
+    CDlgCentered::showEvent(event);
+    FollowNewestLine();
 }
 
 void CDlgTroubleshooting::SetLevel(int level)

@@ -20,11 +20,18 @@ public:
     // Hides the window and clears the application's visible flag (Close and closing).
     void reject() override;
 
+protected:
+    // Shows the newest lines.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void RefreshLines();
+    void FollowNewestLine();
     void SetLevel(int level);
     void SaveLog();
 
     std::unique_ptr<Ui::CDlgTroubleshooting> m_ui;
     std::shared_ptr<TroubleshootingLog> m_log;
+    bool m_following = true; // the newest line is kept in sight
+    bool m_refreshing = false;
 };

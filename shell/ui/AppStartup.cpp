@@ -24,6 +24,7 @@
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentOpening.h"
+#include "shell/ui/EmailLink.h"
 #include "shell/ui/FaxPrinterLink.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
@@ -172,6 +173,7 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     SetImageHost(frame);
     InstallFrameHosts(frame);
+    StartEmailLink(frame);
     StartScannerLink(frame);
     StartFaxPrinterLink(frame);
     PlaceMainWindow(frame);

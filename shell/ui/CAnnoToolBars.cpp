@@ -68,7 +68,7 @@ int CAnnoToolBars::Create(CMainFrame* parent, int count, int firstResource)
             if (id == 0)
                 bar->addSeparator();
             else
-                bar->addAction(parent->ToolAction(id, kIconSize));
+                bar->addAction(parent->ToolAction(id));
         }
         parent->addToolBar(Qt::TopToolBarArea, bar);
         bar->hide();

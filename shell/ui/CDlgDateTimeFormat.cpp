@@ -2,6 +2,7 @@
 
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
+#include "shell/ui/SettingsNotSaved.h"
 #include "ui_CDlgDateTimeFormat.h"
 
 #include <QRadioButton>
@@ -41,8 +42,13 @@ CDlgDateTimeFormat::~CDlgDateTimeFormat() = default;
 
 void CDlgDateTimeFormat::accept()
 {
-    WriteIniInt(kSection, "Date",
-                CheckedValue({m_ui->englishDateRadioButton, m_ui->americanDateRadioButton, m_ui->europeanDateRadioButton}));
-    WriteIniInt(kSection, "Time", CheckedValue({m_ui->militaryTimeRadioButton, m_ui->europeanTimeRadioButton}));
+    bool saved = WriteIniInt(kSection, "Date",
+        CheckedValue({ m_ui->englishDateRadioButton, m_ui->americanDateRadioButton, m_ui->europeanDateRadioButton }));
+    saved &= WriteIniInt(
+        kSection, "Time", CheckedValue({ m_ui->militaryTimeRadioButton, m_ui->europeanTimeRadioButton }));
+    if (!saved) {
+        ShowSettingsNotSaved(this); // the dialog stays open: the operator may try again or cancel
+        return;
+    }
     QDialog::accept();
 }

@@ -2,6 +2,7 @@
 
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
+#include "shell/ui/SettingsNotSaved.h"
 #include "ui_CDlgFaxNumberChars.h"
 
 namespace {
@@ -33,10 +34,14 @@ void CDlgFaxNumberChars::resetDefaults()
 
 void CDlgFaxNumberChars::accept()
 {
-    WriteIniInt(kSection, "Comma", m_ui->commaCheckBox->isChecked() ? 1 : 0);
-    WriteIniInt(kSection, "Hashmark", m_ui->hashmarkCheckBox->isChecked() ? 1 : 0);
-    WriteIniInt(kSection, "Asterisk", m_ui->asteriskCheckBox->isChecked() ? 1 : 0);
-    WriteIniInt(kSection, "Exclamation", m_ui->exclamationCheckBox->isChecked() ? 1 : 0);
-    WriteIniInt(kSection, "Amhersamp", m_ui->ampersandCheckBox->isChecked() ? 1 : 0);
+    bool saved = WriteIniInt(kSection, "Comma", m_ui->commaCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniInt(kSection, "Hashmark", m_ui->hashmarkCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniInt(kSection, "Asterisk", m_ui->asteriskCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniInt(kSection, "Exclamation", m_ui->exclamationCheckBox->isChecked() ? 1 : 0);
+    saved &= WriteIniInt(kSection, "Amhersamp", m_ui->ampersandCheckBox->isChecked() ? 1 : 0);
+    if (!saved) {
+        ShowSettingsNotSaved(this); // the dialog stays open: the operator may try again or cancel
+        return;
+    }
     QDialog::accept();
 }

@@ -14,7 +14,7 @@ void OpenQuickStartPage(QWidget* parent)
 {
     const QString page
         = QString::fromStdString(g_szProgramFolder) + QStringLiteral("/Quillon_Broadcast_QuickStart.htm");
-    ShowQuickStartFailure(parent, OpenWithShell(QUrl::fromLocalFile(page)));
+    OpenLocalPage(parent, page, QMessageBox::Warning);
 }
 
 CDlgGettingStarted::CDlgGettingStarted(QWidget* parent)

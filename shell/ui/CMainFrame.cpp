@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
@@ -40,6 +39,7 @@
 #include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
 #include "shell/ui/PrinterSetup.h"
+#include "shell/ui/ToolIcons.h"
 
 bool g_bDroppingFile = false;
 bool g_bEmailBusy = false;
@@ -49,28 +49,6 @@ CMainFrame* g_mainFrame = nullptr;
 
 constexpr int kPagePaneWidth = 30;
 constexpr int kEmailTimerId = 113;
-
-// A small picture for a tool bar button: the command's first letters on a tile.
-QIcon ToolIcon(int id, int size)
-{
-    QString label = CommandMenuText(id).remove(QLatin1Char('&'));
-    const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString glyph = words.size() > 1 ? QString(words[0][0]) + words[1][0] : label.left(2);
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x2f, 0x5d, 0x8a));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(size / 2);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
-}
 
 std::string ProfilePath()
 {
@@ -100,9 +78,11 @@ CMainFrame::CMainFrame()
     setAcceptDrops(true);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
-        const QString name = child ? child->windowTitle() : QString();
-        setWindowTitle(
-            name.isEmpty() ? QStringLiteral("Quillon Sendwell") : QStringLiteral("Quillon Sendwell - %1").arg(name));
+        // The title follows the active document's own ("2 of 3 | Scale 4:5") as it changes.
+        disconnect(m_childTitleConnection);
+        if (child)
+            m_childTitleConnection = connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::ShowDocumentTitle);
+        ShowDocumentTitle(child ? child->windowTitle() : QString());
         UpdateCommandStates();
     });
     connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
@@ -114,6 +94,12 @@ CMainFrame::CMainFrame()
     CreateTroubleshootingWindow();
     m_pNoDialtoneDlg = new CDlgNoShowMessage("Methods_Settings", "Show_MSG_When_No_Dialtone", theApp.m_szIniFile, this);
     UpdateCommandStates();
+}
+
+void CMainFrame::ShowDocumentTitle(const QString& name)
+{
+    setWindowTitle(
+        name.isEmpty() ? QStringLiteral("Quillon Sendwell") : QStringLiteral("Quillon Sendwell - %1").arg(name));
 }
 
 void CMainFrame::CreateTroubleshootingWindow()
@@ -215,7 +201,7 @@ void CMainFrame::CreateToolBar()
         }
         QAction* action = m_actions.value(id);
         if (action->icon().isNull())
-            action->setIcon(ToolIcon(id, 16));
+            action->setIcon(ToolIcon(id));
         action->setToolTip(QString(CommandMenuText(id)).remove(QLatin1Char('&')));
         m_wndToolBar->addAction(action);
     }
@@ -538,7 +524,7 @@ bool CMainFrame::RestartEmailTimer()
 {
     if (!m_emailPoll)
         return false;
-    StartEmailTimer(ReadIniInt("Broadcast", "Check Interval", 5));
+    StartEmailTimer(std::max(1, ReadIniInt("Broadcast", "Check Interval", 5)));
     return true;
 }
 
@@ -578,11 +564,11 @@ int CMainFrame::OnPortOpeningProgress(int step, int value)
     return 0;
 }
 
-QAction* CMainFrame::ToolAction(int id, int iconSize)
+QAction* CMainFrame::ToolAction(int id)
 {
     QAction* action = m_actions.value(id);
     if (action && action->icon().isNull())
-        action->setIcon(ToolIcon(id, iconSize));
+        action->setIcon(ToolIcon(id));
     if (action)
         action->setToolTip(QString(CommandMenuText(id)).remove(QLatin1Char('&')));
     return action;

@@ -51,8 +51,8 @@ public:
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     QAction* Action(int id) const { return m_actions.value(id); }
     void SetCommandHandler(int id, CommandHandler handler);
-    // The command's action with a tool bar picture of that size.
-    QAction* ToolAction(int id, int iconSize);
+    // The command's action with its tool bar picture.
+    QAction* ToolAction(int id);
     // Shows the annotation tool bar that belongs to the annotation object kind.
     void ShowAnnotationToolBar(int kind);
     const CAnnoToolBars& AnnotationToolBars() const { return m_AnnoToolBars; }
@@ -115,6 +115,7 @@ private:
     void CreateStatusBar();
     void RegisterFrameCommands();
     void CreateTroubleshootingWindow();
+    void ShowDocumentTitle(const QString& name);
     QMenu* AddMenu(const QString& title, std::initializer_list<int> ids);
     FrameState CurrentFrameState() const;
     void NoteGeometry();
@@ -125,6 +126,7 @@ private:
     void OpenRecentFile(int index);
 
     QMdiArea* m_mdiArea = nullptr;
+    QMetaObject::Connection m_childTitleConnection;
     QToolBar* m_wndToolBar = nullptr;
     QLabel* m_pageNumberPane = nullptr;
     QLabel* m_pageCountPane = nullptr;

@@ -32,13 +32,15 @@ std::optional<Answer> Run(QWidget* parent, const Request& request)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = request.filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     dialog.setNameFilters(filters);
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (request.filterIndex >= 1 && request.filterIndex <= dialog.nameFilters().size())
+        dialog.selectNameFilter(dialog.nameFilters()[request.filterIndex - 1]);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return Answer { dialog.selectedFiles().first(), int(filters.indexOf(dialog.selectedNameFilter())) + 1 };
+    // The dialog squeezes runs of blanks in the filters it keeps: look the choice up there.
+    return Answer { dialog.selectedFiles().first(),
+        int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1 };
 }
 
 void SetTestMode(bool on)

@@ -35,3 +35,10 @@ void ShowQuickStartFailure(QWidget* parent, int code)
     if (const char* text = code != 0 ? QuickStartFailureText(code) : nullptr)
         MessageBox::Show(parent, QString::fromUtf8(text), QMessageBox::Warning);
 }
+
+void OpenLocalPage(QWidget* parent, const QString& path, QMessageBox::Icon icon)
+{
+    const int code = OpenWithShell(QUrl::fromLocalFile(path));
+    if (const char* text = code != 0 ? QuickStartFailureText(code) : nullptr)
+        MessageBox::Show(parent, QStringLiteral("%1\n\n%2").arg(QString::fromUtf8(text), path), icon);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QUrl>
 
@@ -14,3 +15,8 @@ int OpenWithShell(const QUrl& url);
 // Shows the text of the table for a failure code (nothing for 0 or a code without text).
 void ShowAboutLinkFailure(QWidget* parent, int code);
 void ShowQuickStartFailure(QWidget* parent, int code);
+
+// Opens a page of the program folder (a help topic, the quick-start page). When it is missing
+// or no program can show it, says so with the quick-start texts and names the file, so the
+// operator can open it by hand.
+void OpenLocalPage(QWidget* parent, const QString& path, QMessageBox::Icon icon);

@@ -1,8 +1,10 @@
 // The program the crash test kills: "prepare <folder> <n>" sets up a saved broadcast of n
 // recipients; "run <folder>" reloads the saved broadcasts and sends them over four simulated
-// ports until none is left, as the program does after a restart.
+// ports until none is left, as the program does after a restart; "run <folder> <k>" kills
+// itself right after the k-th result.
 #include <QCoreApplication>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -73,8 +75,9 @@ int Prepare(int count, SteppingClock& clock)
     return 0;
 }
 
-int Run(SteppingClock& clock)
+int Run(SteppingClock& clock, int killAfter)
 {
+    int results = 0;
     CalyxEventQueue events;
     CalyxInitDriver(0);
     CalyxSetNotifyWindow(&events);
@@ -89,9 +92,12 @@ int Run(SteppingClock& clock)
         for (CBroadcast* b = g_pCurrentBroadcast.load();
              b && b->IsBusy() && std::chrono::steady_clock::now() < deadline; b = g_pCurrentBroadcast.load()) {
             events.WaitForEvent(std::chrono::milliseconds(5));
-            events.Pump([](const CalyxEvent& e) {
-                if (e.code == CALYX_END_OF_FAX_SEND)
-                    RouteFaxSendEnd(static_cast<TCFaxNormal*>(e.object));
+            events.Pump([&](const CalyxEvent& e) {
+                if (e.code != CALYX_END_OF_FAX_SEND)
+                    return;
+                RouteFaxSendEnd(static_cast<TCFaxNormal*>(e.object));
+                if (++results == killAfter)
+                    ::raise(SIGKILL);
             });
         }
         clock.now += 20;
@@ -125,6 +131,6 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "prepare") == 0 && argc == 4)
         return Prepare(std::atoi(argv[3]), clock);
     if (std::strcmp(argv[1], "run") == 0)
-        return Run(clock);
+        return Run(clock, argc == 4 ? std::atoi(argv[3]) : 0);
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -13,9 +14,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "broadcast/CBroadcast.h"
 #include "broadcast/FileIo.h"
 #include "broadcast/ParseLogLine.h"
 #include "outside/platform/IniFile.h"
+#include "shell/CBroadcastApp.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -67,6 +70,33 @@ std::vector<LogFields> ReadLog(const std::string& path, int fields)
     return out;
 }
 
+// Every recipient of Original.log went through exactly once, or stays in broadcast.log with
+// its attempts spent (the numbers that are busy for ever or never answer).
+void ExpectEverySentOnceOrGivenUp(const std::string& folder, int recipients)
+{
+    std::map<std::string, int> sent;
+    for (const LogFields& f : ReadLog(folder + "/success.log", 5))
+        ++sent[f.field[0]];
+    std::map<std::string, int> pendingAttempts;
+    for (const LogFields& f : ReadLog(folder + "/broadcast.log", 14))
+        pendingAttempts[f.field[0]] = ini::ParseLeadingInt(f.field[12]);
+    const std::vector<LogFields> original = ReadLog(folder + "/Original.log", 14);
+    ASSERT_EQ(original.size(), static_cast<size_t>(recipients));
+    for (const LogFields& f : original) {
+        const std::string& name = f.field[0];
+        SCOPED_TRACE(name);
+        const bool busyForEver = f.field[2][0] == '7' || f.field[2][0] == '8';
+        if (busyForEver) {
+            EXPECT_EQ(sent.count(name), 0u);
+            ASSERT_EQ(pendingAttempts.count(name), 1u);
+            EXPECT_LE(pendingAttempts[name], 0);
+        } else {
+            EXPECT_EQ(sent[name], 1);
+            EXPECT_EQ(pendingAttempts.count(name), 0u);
+        }
+    }
+}
+
 TEST(CrashTest, KilledAtRandomMomentsEveryRecipientIsSentOnceOrGivenUp)
 {
     const std::string child = CRASH_CHILD_PATH;
@@ -101,30 +131,53 @@ TEST(CrashTest, KilledAtRandomMomentsEveryRecipientIsSentOnceOrGivenUp)
             break;
         }
 
-        std::map<std::string, int> sent;
-        for (const LogFields& f : ReadLog(folder + "/success.log", 5))
-            ++sent[f.field[0]];
-        std::map<std::string, int> pendingAttempts;
-        for (const LogFields& f : ReadLog(folder + "/broadcast.log", 14))
-            pendingAttempts[f.field[0]] = ini::ParseLeadingInt(f.field[12]);
-        const std::vector<LogFields> original = ReadLog(folder + "/Original.log", 14);
-        ASSERT_EQ(original.size(), static_cast<size_t>(kRecipients));
-        for (const LogFields& f : original) {
-            const std::string& name = f.field[0];
-            SCOPED_TRACE(name);
-            const bool busyForEver = f.field[2][0] == '7' || f.field[2][0] == '8';
-            if (busyForEver) {
-                EXPECT_EQ(sent.count(name), 0u);
-                ASSERT_EQ(pendingAttempts.count(name), 1u);
-                EXPECT_LE(pendingAttempts[name], 0);
-            } else {
-                EXPECT_EQ(sent[name], 1);
-                EXPECT_EQ(pendingAttempts.count(name), 0u);
-            }
-        }
+        ExpectEverySentOnceOrGivenUp(folder, kRecipients);
     }
     // Most runs must really be killed mid-send (how many depends on the machine's load).
     EXPECT_GE(kills, kRuns / 2);
+}
+
+// Killed after 60 results of a broadcast.log too large to be rewritten after each of them:
+// broadcast.log still shows every recipient as at the start, and the reload takes the
+// results from success.log and the record beside it. Four ports send in the recipients'
+// order and retries are five minutes apart, so recipients 0 to 59 had one attempt each.
+TEST(CrashTest, KilledBetweenAResultAndTheNextRewriteTheReloadHasEveryResult)
+{
+    const std::string child = CRASH_CHILD_PATH;
+    constexpr int kRecipients = 1000;
+    constexpr int kResults = 60;
+    const std::string root = TestTempRoot() + "/killedbetween";
+    ::mkdir(root.c_str(), 0755);
+    ASSERT_EQ(WaitFor(Spawn({ child, "prepare", root, std::to_string(kRecipients) }), 20s), 0);
+    const std::string folder = ini::ReadString(root + "/Sendwell.ini", "Saved Broadcasts", "Log000", "");
+    ASSERT_EQ(WaitFor(Spawn({ child, "run", root, std::to_string(kResults) }), 60s), 128 + SIGKILL);
+
+    std::string log;
+    std::string original;
+    ASSERT_TRUE(ReadWholeFile(folder + "/broadcast.log", log));
+    ASSERT_TRUE(ReadWholeFile(folder + "/Original.log", original));
+    EXPECT_EQ(log, original); // not rewritten since the start
+
+    g_szDataFolder = root;
+    theApp.m_szIniFile = root + "/Sendwell.ini";
+    auto b = std::make_unique<CBroadcast>();
+    ASSERT_EQ(theApp.ReloadBroadcast(b.get(), folder.c_str()), 1);
+    ASSERT_EQ(b->m_nRecipients, kRecipients);
+    for (int i = 0; i < kRecipients; ++i) {
+        SCOPED_TRACE(i);
+        const BroadcastRecipient& r = b->m_pRecipients[i];
+        const bool tried = i < kResults;
+        const bool failed = i % 10 == 0 || i % 10 == 1; // busy for ever, never answers
+        EXPECT_EQ(r.bDone, tried && !failed ? 1 : 0);
+        if (!r.bDone) {
+            EXPECT_EQ(r.nAttemptsLeft, tried ? 3 : 4);
+        }
+    }
+    b.reset();
+
+    // Sent on to its end from there: still nobody twice, nobody lost.
+    ASSERT_EQ(WaitFor(Spawn({ child, "run", root }), 120s), 0);
+    ExpectEverySentOnceOrGivenUp(folder, kRecipients);
 }
 
 } // namespace

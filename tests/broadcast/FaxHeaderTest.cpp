@@ -32,11 +32,12 @@ TEST(FaxHeader, TypedTextSurvivesTheRoundTrip)
         const char* savedTemplate;
         const char* expanded;
     } cases[] = {
-        {{{"From: "}, {"CSID", 0}, {" To: "}, {"FAXNUMBER", 3}}, "From: %s To: %f", "From: ACME FAX To: %f"},
-        {{{"100% sure"}}, "100%% sure", "100% sure"},
-        {{{"%f"}}, "%%f", "f"},                         // typed, not the tag: no code for the library
-        {{{"50%"}, {"NAME", 1}}, "50%%%n", "50%Jane Roe"}, // before a name the "%" stays
-        {{{"Page "}, {"CURRPAGE", 12}, {" of "}, {"ALLPAGES", 13}}, "Page %c of %p", "Page %c of %p"},
+        { { { "From: " }, { "CSID", 0 }, { " To: " }, { "FAXNUMBER", 3 } }, "From: %s To: %f",
+            "From: ACME FAX To: %f" },
+        { { { "100% sure" } }, "100%% sure", "100% sure" },
+        { { { "%f" } }, "%%f", "f" }, // typed, not the tag: no code for the library
+        { { { "50%" }, { "NAME", 1 } }, "50%%%n", "50%Jane Roe" }, // before a name the "%" stays
+        { { { "Page " }, { "CURRPAGE", 12 }, { " of " }, { "ALLPAGES", 13 } }, "Page %c of %p", "Page %c of %p" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.savedTemplate);

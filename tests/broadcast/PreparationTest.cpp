@@ -16,6 +16,7 @@
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
 #include "tests/support/FaxPageTable.h"
+#include "tests/support/SmallFileSystem.h"
 
 namespace {
 
@@ -150,10 +151,10 @@ TEST_F(PreparationTest, ListBroadcastLeavesOutTheMasterRemoveListAndRunsOnTwoPor
         const ContactRecord c = db->Contact("Customers", r);
         SCOPED_TRACE(c.name);
         const bool removed = r == 3;
-        EXPECT_EQ(c.faxesSent, removed ? 2 : 3);
+        EXPECT_EQ(int(c.faxesSent), removed ? 2 : 3);
         EXPECT_EQ(std::string(c.lastDateSent), removed ? "01012020" : today);
     }
-    EXPECT_EQ(db->Contact("Other", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Other", 1).faxesSent), 2);
 
     const std::vector<std::string> original = Lines(ReadFile(b->m_strOriginalLog));
     ASSERT_EQ(original.size(), 4u);
@@ -185,8 +186,8 @@ TEST_F(PreparationTest, AssignedRemoveListFiltersEachListByItsOwn)
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 5); // 4 of First, Bob of Second
     EXPECT_EQ(g_pSetupBroadcast->m_strListNames, "First, Second");
-    EXPECT_EQ(db->Contact("First", 2).faxesSent, 2);
-    EXPECT_EQ(db->Contact("Second", 1).faxesSent, 3);
+    EXPECT_EQ(int(db->Contact("First", 2).faxesSent), 2);
+    EXPECT_EQ(int(db->Contact("Second", 1).faxesSent), 3);
 }
 
 TEST_F(PreparationTest, EmptyListsAskBeforeGoingOn)
@@ -208,7 +209,7 @@ TEST_F(PreparationTest, NoListChosenAndMissingMasterRemoveList)
     std::filesystem::remove(db->folder + "MASTERREMOVELIST.dbf");
     EXPECT_EQ(Prepare(ListInput({ 1 })), 0);
     EXPECT_EQ(ui.shown.back(), "E: Error opening the MASTER REMOVE LIST database.");
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
@@ -232,7 +233,7 @@ TEST_F(PreparationTest, TypedNumberTakesTheCoverPageFieldsAndIgnoresTheLists)
     EXPECT_EQ(b->m_bCoverTemplate, 0);
     EXPECT_EQ(ReadFile(b->m_szCoverTif), ReadFile(in.coverFile));
     EXPECT_EQ(b->m_FaxParam.totalPages, 3);
-    EXPECT_EQ(db->Contact("Customers", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Customers", 1).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, CallingCardReachesTheLineAndNoFileHoldsIt)
@@ -284,7 +285,7 @@ TEST_F(PreparationTest, DialStringThatWouldNotFitIsRefused)
     in.selectedLists = { list };
     ASSERT_EQ(Prepare(in), 1);
     EXPECT_EQ(g_pSetupBroadcast->m_nRecipients, 1);
-    EXPECT_EQ(db->Contact("Long", 2).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Long", 2).faxesSent), 2);
 }
 
 TEST_F(PreparationTest, PageThatCannotBeRenderedStopsWithoutALeftOverFolder)
@@ -377,4 +378,24 @@ TEST_F(PreparationTest, ColourPagesAreResampledAndAJpegInFormIsCopied)
     EXPECT_EQ(first.YDpi(), 200);
     EXPECT_NEAR(first.Height() / 200.0, 3508 / 300.0, 0.01 * 3508 / 300.0);
     EXPECT_EQ(ReadFile(ColourPagePath(g_pSetupBroadcast->m_strFolder, 2)), ReadFile(jpeg));
+}
+
+TEST_F(PreparationTest, FullDiskStopsThePreparationWithAMessage)
+{
+    std::vector<TestContact> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({ "Person " + std::to_string(i), "Acme", "555-" + std::to_string(10000 + i) });
+    const int list = db->AddFaxList("Many", many);
+    // The temporary phone book lives in the broadcasts folder: there is room for a few hundred.
+    SmallFileSystem disk(folder + "/Broadcasts", 192 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    EXPECT_EQ(Prepare(ListInput({ list })), 0);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_THAT(ui.shown.back(),
+        testing::AllOf(
+            testing::StartsWith("E: Could not create 'cl_"), testing::EndsWith("' faxlist!\nThe disk is full.")));
+    // Contacts past the failure are untouched; nothing is left in the broadcasts folder.
+    EXPECT_EQ(int(db->Contact("Many", 2000).faxesSent), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(disk.Folder()));
 }

@@ -1,13 +1,16 @@
 #include "tests/broadcast/BroadcastTestEnv.h"
 
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
 
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/FileIo.h"
+#include "broadcast/ResultJournal.h"
 #include "outside/platform/IniFile.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserNotice.h"
 
 namespace {
 
@@ -92,6 +95,38 @@ TEST_F(SavedBroadcastsTest, ConfigKeysInOrderWithTheCoverKeysOnlyUnderTheirCondi
         EXPECT_EQ(back->compression, 2);
         delete b;
     }
+}
+
+// A broadcast whose entry is lost would silently not come back after a restart.
+TEST_F(SavedBroadcastsTest, AnEntryThatCannotBeWrittenIsSaidAndNamesNoHalfSavedFolder)
+{
+    std::vector<std::string> notices;
+    SetUserNoticeHandler([&](const std::string& text, NoticeIcon) { notices.push_back(text); });
+
+    // config.dat cannot be written (its folder is gone): no key may name the folder.
+    CBroadcast* gone = MakeBroadcast(1, clock.now);
+    std::filesystem::remove_all(gone->m_strFolder);
+    theApp.SaveBroadcastEntry(gone);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), "");
+    EXPECT_EQ(ReadIniString("Saved Last Broadcasts", "Save", ""), "");
+
+    // The ini cannot be written.
+    CBroadcast* unlisted = MakeBroadcast(1, clock.now);
+    const std::string ini = theApp.m_szIniFile;
+    theApp.m_szIniFile = folder + "/no-such-folder/Sendwell.ini";
+    theApp.SaveBroadcastEntry(unlisted);
+    theApp.m_szIniFile = ini;
+    SetUserNoticeHandler(nullptr);
+
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0],
+        "The broadcast " + gone->m_strFolder
+            + " could not be saved (config.dat: No such file or directory): it will not be resumed after a restart.");
+    EXPECT_EQ(notices[1],
+        "The broadcast " + unlisted->m_strFolder + " could not be saved (" + folder
+            + "/no-such-folder/Sendwell.ini: No such file or directory): it will not be resumed after a restart.");
+    delete gone;
+    delete unlisted;
 }
 
 TEST_F(SavedBroadcastsTest, FoldersOfTheSameSecondNeverCollide)
@@ -241,6 +276,49 @@ TEST_F(SavedBroadcastsTest, ARecipientInSuccessLogIsNotSentAgain)
     EXPECT_EQ(b->m_pRecipients[0].bDone, 1);
     EXPECT_EQ(b->m_pRecipients[1].bDone, 0);
     EXPECT_EQ(b->m_pRecipients[2].bDone, 0);
+}
+
+// The record of results beside broadcast.log counts only when it follows that very file; a
+// crash between the two renames of a rewrite leaves it under its temporary name.
+TEST_F(SavedBroadcastsTest, ReloadReplaysTheRecordThatFollowsBroadcastLog)
+{
+    const std::string log = Line("A", "1", 4) + Line("B", "2", 4) + Line("C", "3", 4);
+    const std::string follows = JournalHeader(FingerprintOf(log));
+    const std::string other = JournalHeader(FingerprintOf(log + Line("D", "4", 4)));
+    struct Case {
+        const char* name;
+        std::string record; // broadcast.log.results
+        std::string staged; // broadcast.log.results.tmp
+        std::vector<int> attempts; // of A, B, C after the reload
+    } cases[] = {
+        { "follows", follows + "1 3\n0 3\n1 2\n", "", { 3, 2, 4 } },
+        { "every attempt spent", follows + "1 3\n* 0\n2 -1\n", "", { 0, 0, -1 } },
+        { "last line torn", follows + "2 3\n0 1", "", { 4, 4, 3 } },
+        { "of an older broadcast.log", other + "0 1\n", "", { 4, 4, 4 } },
+        { "only under the temporary name", "", follows + "2 1\n", { 4, 4, 1 } },
+        { "the old one and the temporary", other + "0 1\n", follows + "1 1\n", { 4, 1, 4 } },
+        { "none", "", "", { 4, 4, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = MakeSavedFolder(std::string("record ") + c.name, log);
+        const std::string record = f + "/broadcast.log.results";
+        if (!c.record.empty())
+            WriteFile(record, c.record);
+        if (!c.staged.empty())
+            WriteFile(record + ".tmp", c.staged);
+        auto* b = new CBroadcast;
+        ASSERT_EQ(theApp.ReloadBroadcast(b, f.c_str()), 1);
+        ASSERT_EQ(b->m_nRecipients, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(b->m_pRecipients[i].nAttemptsLeft, c.attempts[static_cast<size_t>(i)]) << i;
+        delete b;
+        // What follows broadcast.log now has the proper name, and nothing else is left.
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(record, bytes));
+        EXPECT_EQ(bytes.compare(0, follows.size(), follows), 0);
+        EXPECT_FALSE(FileExists(record + ".tmp"));
+    }
 }
 
 TEST_F(SavedBroadcastsTest, ReloadProgressMovesEveryThousandRecipients)

@@ -1,14 +1,21 @@
 #include <gmock/gmock.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <tiffio.h>
 
@@ -25,6 +32,7 @@
 #include "shell/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
+#include "tests/support/WindowTexts.h"
 
 using namespace coverpage;
 
@@ -128,6 +136,71 @@ std::vector<std::uint32_t> ReadTiffPixels(const QString& path, std::uint32_t& w,
 
 } // namespace
 
+// Picks a command from the menu bar with the mouse, as an operator would.
+void ChooseFromMenu(QMainWindow* frame, const QString& menuTitle, const QString& commandText)
+{
+    QMenuBar* bar = frame->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == menuTitle)
+            menuAction = a;
+    ASSERT_NE(menuAction, nullptr) << menuTitle.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
+    QAction* command = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == commandText)
+            command = a;
+    ASSERT_NE(command, nullptr) << commandText.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+}
+
+// Answers the next file dialog as an operator would: types the name over the proposed one
+// and presses Enter. Notes the dialog's title and the filter it showed. The cover-page window
+// that follows is waited for from then on (a slow first dialog does not use up its wait).
+void AnswerFileDialog(QObject* context, const QString& fileName, QStringList& seen, std::function<void(CpWindow*)> then)
+{
+    WhenModal<QFileDialog>(context, [context, fileName, &seen, then](QFileDialog* dialog) {
+        seen << dialog->windowTitle() << dialog->selectedNameFilter();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // Typing goes to the focused name box, as an operator's does (the dialog drops its
+        // own selection only then).
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            ADD_FAILURE() << "the file dialog did not become active";
+        name->setFocus();
+        // The completer's list is filled in the background and, when it pops up late, takes
+        // the Enter key: typed as if the operator ignored it.
+        name->setCompleter(nullptr);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, fileName);
+        WhenModal<CpWindow>(context, then);
+        QTest::keyClick(name, Qt::Key_Return);
+        // A dialog that took no Enter would wait for ever: said and closed instead.
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(4000, context, [open] {
+            if (!open || !open->isVisible())
+                return;
+            ADD_FAILURE() << "the file dialog took no Enter; its name box holds "
+                          << open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString()
+                          << ", it offers " << open->selectedFiles().join(QLatin1Char(' ')).toStdString();
+            open->reject();
+        });
+    });
+}
+
+namespace {
+struct UrlCatcher : QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+} // namespace
+
 TEST_F(TitlorTest, StartsWithItsTitleMenusAndToolBar)
 {
     CMainFrame* frame = app.MainFrame();
@@ -183,6 +256,134 @@ TEST_F(TitlorTest, EditorCreatesAFieldAndAPictureThatReopenInTheirPlaces)
         EXPECT_EQ(reopened[i].fieldCode, made[i].fieldCode);
     }
     EXPECT_EQ(reopened[1].picture.pixel(5, 5), logo.pixel(5, 5));
+}
+
+TEST_F(TitlorTest, TemplateIsMadeReopenedAndFilledThroughTheMenusAndTheRealFileDialog)
+{
+    // The real dialogs, and a program folder without the sample, so that nothing there can be
+    // changed: the dialogs open in the working folder, which is the template's. All as before
+    // when the test ends, however it ends.
+    const QString folder = TempFolder(QStringLiteral("real-dialog"));
+    struct RealDialogs {
+        explicit RealDialogs(const QString& folder)
+        {
+            CpFileDialog::SetTestMode(false);
+            QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+            qputenv("SENDWELL_PROGRAM_DATA_DIR", TempFolder(QStringLiteral("real-dialog-program")).toUtf8());
+            QDir::setCurrent(folder);
+        }
+        ~RealDialogs()
+        {
+            CpFileDialog::SetTestMode(true);
+            qputenv("SENDWELL_PROGRAM_DATA_DIR", program);
+            QDir::setCurrent(workFolder);
+        }
+        const QByteArray program = qgetenv("SENDWELL_PROGRAM_DATA_DIR");
+        const QString workFolder = QDir::currentPath();
+    } realDialogs(folder);
+    const QString path = folder + QStringLiteral("/offer.cpg");
+    const QString typed = QStringLiteral("offer.cpg");
+    CMainFrame* frame = app.MainFrame();
+    QStringList seen;
+
+    // A new template: the editor opens on a name that does not exist yet.
+    bool editorOpened = false;
+    AnswerFileDialog(&context, typed, seen, [&](CpWindow* w) {
+        editorOpened = w->IsEditor();
+        w->findChild<QAction*>(QStringLiteral("toolFieldAction"))->trigger();
+        DragPage(w, QPoint(100, 120), QPoint(500, 170));
+        auto* code = w->findChild<QComboBox*>(QStringLiteral("fieldCodeComboBox"));
+        code->setCurrentIndex(code->findText(QStringLiteral("To Name")));
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    ChooseFromMenu(frame, QStringLiteral("&File"), QStringLiteral("&Template Editor..."));
+    ASSERT_TRUE(editorOpened);
+    ASSERT_TRUE(QFileInfo::exists(path)) << g_szCoverPagePath;
+
+    // Reopened with the editor's key: the field is where it was put, and it is moved.
+    std::vector<CpObject> reopened;
+    AnswerFileDialog(&context, typed, seen, [&](CpWindow* w) {
+        reopened = w->Handle()->tpl.objects;
+        DragPage(w, QPoint(300, 140), QPoint(300, 240));
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0].type, CpObjectType::Field);
+    EXPECT_EQ(reopened[0].fieldCode, 5);
+    CpTemplate onDisk;
+    ASSERT_TRUE(LoadTemplate(path, onDisk, nullptr));
+    ASSERT_EQ(onDisk.objects.size(), 1u);
+    EXPECT_EQ(onDisk.objects[0].rect, reopened[0].rect.translated(0, 100)) << "the move was saved";
+
+    // Filled in: OK writes the page beside the template.
+    bool fillerOpened = false;
+    AnswerFileDialog(&context, typed, seen, [&](CpWindow* w) {
+        fillerOpened = !w->IsEditor();
+        ClickPage(w, onDisk.objects[0].rect.center());
+        QTest::keyClicks(w->View(), QStringLiteral("Ann Smith"));
+        Press(w, "okButton");
+        Press(w, "closeButton");
+    });
+    ChooseFromMenu(frame, QStringLiteral("&File"), QStringLiteral("Cover Page &Filler..."));
+    EXPECT_TRUE(fillerOpened);
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/offer.tif")).size(), 0);
+    EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
+    EXPECT_THAT(seen,
+        testing::ElementsAre(QStringLiteral("Template Editor"), QStringLiteral("Cover Page (*.cpg)"),
+            QStringLiteral("Template Editor"), QStringLiteral("Cover Page (*.cpg)"),
+            QStringLiteral("Cover Page Filler"), QStringLiteral("Cover Page (*.cpg)")));
+}
+
+// Every window that the menus and the tool bar open, the editor and the filler on a template
+// included, shows its texts without a stray mnemonic marker. Each is checked, then closed.
+TEST_F(TitlorTest, NoWindowAnyCommandOpensShowsAStrayAmpersand)
+{
+    const QString path = TempFolder(QStringLiteral("walk")) + QStringLiteral("/offer.cpg");
+    ASSERT_TRUE(SaveTemplate(path, NameTemplate(), nullptr));
+    UrlCatcher catcher; // the online help opens nowhere
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    CMainFrame* frame = app.MainFrame();
+    QList<QAction*> commands;
+    for (QAction* top : frame->menuBar()->actions())
+        for (QAction* action : top->menu()->actions())
+            if (!action->isSeparator())
+                commands << action;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+    const QList<int> onATemplate { ID_TEMPLATE_EDITOR, ID_COVER_PAGE_FILLER, ID_COVER_PAGE_FILLER_BUTTON };
+    QStringList strays, seen;
+    for (QAction* action : commands) {
+        const int id = action->data().toInt();
+        if (id == ID_APP_EXIT)
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool wasChecked = action->isChecked();
+        CheckWindowsWhile(
+            [&] {
+                if (onATemplate.contains(id))
+                    CpFileDialog::QueueAnswer({ path, 1 });
+                action->trigger();
+            },
+            strays, seen);
+        if (action->isCheckable() && action->isChecked() != wasChecked) // put back as it was
+            action->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    strays.removeDuplicates();
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(QLatin1Char('\n')).toStdString();
+    for (const QString& title : { QStringLiteral("About..."), QStringLiteral("Template Editor - offer.cpg") })
+        EXPECT_TRUE(seen.contains(title)) << title.toStdString() << " not among " << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen.filter(QStringLiteral("offer.cpg")).size() >= 2) << "the editor and the filler";
+    EXPECT_EQ(ZelCpQueryClose(), 0) << "every cover-page window was closed";
 }
 
 TEST_F(TitlorTest, EditorMovesAndResizesTheSelectedObject)
@@ -504,16 +705,6 @@ TEST_F(TitlorTest, AboutShowsTheProgramsName)
     });
     app.MainFrame()->Action(ID_APP_ABOUT)->trigger();
 }
-
-namespace {
-struct UrlCatcher : QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-} // namespace
 
 TEST_F(TitlorTest, OnlineHelpOpensTheConfiguredAddress)
 {

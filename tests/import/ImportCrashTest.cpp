@@ -90,7 +90,7 @@ TEST(ImportCrash, AKilledImportLeavesAWholeListAndItsCount)
     FaxListEntry row {};
     ASSERT_EQ(FaxLists_GetItem(faxLists, FaxLists_SearchListName(faxLists, "Big"), &row), 0);
     Database_Close(faxLists, kKindFaxLists);
-    EXPECT_EQ(row.contactCount, count);
+    EXPECT_EQ(int(row.contactCount), count);
 }
 
 } // namespace

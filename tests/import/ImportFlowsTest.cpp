@@ -73,20 +73,9 @@ protected:
     // The live contacts of a fax list as "number|name".
     std::vector<std::string> Contacts(const std::string& list)
     {
-        int error = 0;
-        DBHANDLE book = CL_OpenPhoneBook((folder + list).c_str(), &error);
-        EXPECT_NE(book, nullptr);
         std::vector<std::string> out;
-        if (!book)
-            return out;
-        int count = 0;
-        CL_GetRecCount(book, &count);
-        for (int recno = 1; recno <= count; ++recno) {
-            ContactRecord record {};
-            if (CL_GetItem(book, &record, recno) == 0)
-                out.push_back(std::string(record.faxNumber) + "|" + record.name);
-        }
-        CL_ClosePhoneBook(book);
+        for (const ContactRecord& record : PhoneBookContacts(folder + list))
+            out.push_back(std::string(record.faxNumber) + "|" + record.name);
         return out;
     }
 
@@ -267,20 +256,55 @@ TEST_F(ImportFlows, RemoveListImportsStampTheImportTime)
     EXPECT_EQ(row->at("NUMREC"), "1");
 }
 
+TEST_F(ImportFlows, MissingTablesAreCreatedAfterTheOperatorsYes)
+{
+    for (const char* file : { kFaxListsFile, kAssignListFile, kRemoveListsFile, kMasterRemoveListFile })
+        fs::remove(folder + file);
+    ui.answers = { ImportAnswer::No };
+    ImportFaxList(File("one.txt", "5550001\n"), "First");
+    EXPECT_THAT(ui.questions, ElementsAre("Cannot find the FaxLists.dbf. Do you want to create it?"));
+    EXPECT_FALSE(fs::exists(folder + kFaxListsFile));
+
+    ui = ScriptedImportUi {};
+    ImportFaxList(File("one.txt", "5550001\n"), "First");
+    EXPECT_THAT(ui.questions,
+        ElementsAre("Cannot find the FaxLists.dbf. Do you want to create it?",
+            "Cannot find the AssignList.dbf. Do you want to create it?",
+            "Cannot find the RmvLists.dbf. Do you want to create it?"));
+    EXPECT_THAT(ui.messages, ElementsAre("Cannot find the MASTERREMOVELIST.dbf. It will be created."));
+    EXPECT_THAT(Contacts("First"), ElementsAre("5550001|"));
+    auto removeLists = ReadWithDbfread(folder + kRemoveListsFile);
+    ASSERT_EQ(removeLists.size(), 1u);
+    EXPECT_EQ(removeLists[0].at("LISTNAME"), "MASTERREMOVELIST");
+}
+
 TEST_F(ImportFlows, BadInputNeverMakesAListOrACrash)
 {
-    ui.file = dataFolder + "/missing.csv";
-    CFaxListImporter(ui).ImportFile();
-    EXPECT_THAT(ui.messages, ElementsAre(testing::StartsWith("Cannot open the import file.")));
-    EXPECT_THAT(ui.questions, testing::IsEmpty());
-    EXPECT_TRUE(ui.targets.empty() || ui.targets.size() == 0);
+    // Nothing to read: the import ends before any list is made or any question asked.
+    for (const std::string& unreadable : { dataFolder + "/missing.csv", dataFolder }) {
+        SCOPED_TRACE(unreadable);
+        ui = ScriptedImportUi {};
+        ui.file = unreadable;
+        ui.targets.push_back("Never");
+        CFaxListImporter(ui).ImportFile();
+        EXPECT_THAT(ui.messages, ElementsAre(testing::StartsWith("Cannot open the import file.")));
+        EXPECT_THAT(ui.questions, testing::IsEmpty());
+        EXPECT_EQ(CatalogueCount("Never"), -1);
+    }
+
+    // An empty file is a list of no numbers: the list is made whole and stays empty.
+    ui = ScriptedImportUi {};
+    ImportFaxList(File("empty.txt", ""), "Empty");
+    EXPECT_THAT(Contacts("Empty"), testing::IsEmpty());
+    EXPECT_EQ(CatalogueCount("Empty"), 0);
+    EXPECT_THAT(ui.statistics[0], testing::StartsWith("Empty records: 1\n"));
 
     ui = ScriptedImportUi {};
     ImportFaxList(File("utf16.txt",
                       std::string("\xFF\xFE"
                                   "F\0A\0X\0_\0N\0U\0M\0B\0E\0R\0\t\0N\0A\0M\0E\0\r\0\n\0"
                                   "5\0005\0005\0001\0\t\0J\0\xF6\0\r\0\n\0",
-                          56)),
+                          54)),
         "Wide");
     EXPECT_THAT(Contacts("Wide"), ElementsAre("5551|J\xC3\xB6"));
 
@@ -358,3 +382,16 @@ TEST_F(ImportFlows, CancelDuringTheRunKeepsWhatWasStoredAndItsCount)
 }
 
 } // namespace
+
+TEST_F(ImportFlows, ListAtTheSizeLimitSaysSoPlainly)
+{
+    ImportFaxList(File("first.txt", "5551234\n"), "Big");
+    ASSERT_THAT(Contacts("Big"), testing::SizeIs(1));
+    // The list's table has grown to what a table can hold.
+    fs::remove(folder + "Big_P.MDX");
+    WritePhoneBookAtSizeLimit(folder + "Big.PHB");
+    ImportFaxList(File("more.txt", "5559999\n"), "Big");
+    EXPECT_THAT(ui.messages,
+        ElementsAre("Cannot add item to the database.\nThe list has reached the largest size a list file can have "
+                    "(2 GB, about 4,000,000 contacts)."));
+}

@@ -60,7 +60,7 @@ TEST(ContactRows, DatesAndTimesShowInTheirDisplayFormAndGoBackStored)
         EXPECT_EQ(cells[12], "3");
         ContactRecord back = ContactRecordFromRow(cells, forms);
         EXPECT_EQ(FieldText(back.lastDateSent), c.stored);
-        EXPECT_EQ(back.faxesSent, 3);
+        EXPECT_EQ(int(back.faxesSent), 3);
     }
     RemoveContactRecord removed = MakeRemoved("Joe", "555-1234");
     ContactCells cells = RemoveRowFromRecord(removed, { 3, 2 });
@@ -217,7 +217,7 @@ TEST_F(ContactsModelTest, EditKeepsTheCountAndDateStoredAtWriteTime)
     EXPECT_TRUE(feedback.notices.empty());
     std::vector<ContactRecord> stored = lists.Contacts("Clients");
     EXPECT_EQ(FieldText(stored[0].name), "Annie");
-    EXPECT_EQ(stored[0].faxesSent, 3);
+    EXPECT_EQ(int(stored[0].faxesSent), 3);
     EXPECT_EQ(FieldText(stored[0].lastDateSent), "08032014");
     EXPECT_EQ(m.Cell(0, 2), "Annie");
     EXPECT_EQ(m.Cell(0, 13), "03.08.2014");
@@ -383,7 +383,7 @@ TEST_F(ContactsModelTest, CopyingContactsThatExistReportsEachAndCountsTheDestina
     std::vector<ContactRecord> copied = lists.Contacts("Prospects");
     ASSERT_EQ(copied.size(), 4u);
     EXPECT_EQ(FieldText(copied[3].name), "Ann");
-    EXPECT_EQ(copied[3].faxesSent, 4);
+    EXPECT_EQ(int(copied[3].faxesSent), 4);
     EXPECT_EQ(FieldText(copied[3].lastDateSent), "07032014");
     EXPECT_EQ(lists.CachedCount("Prospects", true), 4);
     EXPECT_THAT(counts, ElementsAre(std::pair<std::string, int> { "Prospects", 4 }));

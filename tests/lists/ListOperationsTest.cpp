@@ -324,7 +324,7 @@ TEST_F(ListOperationsTest, FilterAgainstAnEmptyRemoveListRewritesTheCount)
     EXPECT_EQ(run.count, 3);
     FaxListEntry row;
     ASSERT_EQ(ListStore::FindFaxList(c.faxLists, "A", &row), ListResult::Done);
-    EXPECT_EQ(row.contactCount, 3);
+    EXPECT_EQ(int(row.contactCount), 3);
 }
 
 TEST_F(ListOperationsTest, RefusalsComeBeforeTheNewListAndLeaveNothingBehind)

@@ -26,8 +26,8 @@ Result Run(QWidget* owner, const Options& options)
     dialog.setFileMode(options.save || !options.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(options.filters);
-    if (options.filterIndex >= 1 && options.filterIndex <= options.filters.size())
-        dialog.selectNameFilter(options.filters[options.filterIndex - 1]);
+    if (options.filterIndex >= 1 && options.filterIndex <= dialog.nameFilters().size())
+        dialog.selectNameFilter(dialog.nameFilters()[options.filterIndex - 1]);
     dialog.setDefaultSuffix(options.defaultSuffix);
     if (!options.initialPath.isEmpty()) {
         const QFileInfo info(options.initialPath);
@@ -40,7 +40,9 @@ Result Run(QWidget* owner, const Options& options)
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return { dialog.selectedFiles().first(), int(options.filters.indexOf(dialog.selectedNameFilter())) + 1 };
+    // The dialog keeps its filters with runs of blanks squeezed ("Cover Page  (*.cpg)" comes
+    // back as "Cover Page (*.cpg)"): look the choice up among the filters as it holds them.
+    return { dialog.selectedFiles().first(), int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1 };
 }
 
 void SetTestMode(bool on)

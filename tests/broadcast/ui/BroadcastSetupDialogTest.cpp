@@ -139,10 +139,10 @@ TEST_F(BroadcastSetupDialogTest, FaxListBroadcastEndToEnd)
     for (int r = 1; r <= 5; ++r) {
         const ContactRecord c = db->Contact("Customers", r);
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.faxesSent, r == 3 ? 2 : 3);
+        EXPECT_EQ(int(c.faxesSent), r == 3 ? 2 : 3);
         EXPECT_EQ(std::string(c.lastDateSent), r == 3 ? "01012020" : today);
     }
-    EXPECT_EQ(db->Contact("Zoo", 1).faxesSent, 2);
+    EXPECT_EQ(int(db->Contact("Zoo", 1).faxesSent), 2);
 
     // Each received fax: two pages, the header band drawn from the recipient's expanded lines.
     const std::string outbox = folder + "/SimulatedFaxes";

@@ -23,6 +23,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
+#include "tests/outside/listdb/ListDbTestSupport.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
@@ -31,19 +32,9 @@ namespace {
 
 std::vector<std::string> Contacts(const std::string& list)
 {
-    int error = 0;
-    DBHANDLE book = CL_OpenPhoneBook((theApp.m_szDatabaseFolder + list).c_str(), &error);
     std::vector<std::string> out;
-    if (!book)
-        return out;
-    int count = 0;
-    CL_GetRecCount(book, &count);
-    for (int recno = 1; recno <= count; ++recno) {
-        ContactRecord record {};
-        if (CL_GetItem(book, &record, recno) == 0)
-            out.push_back(std::string(record.faxNumber) + "|" + record.name);
-    }
-    CL_ClosePhoneBook(book);
+    for (const ContactRecord& record : PhoneBookContacts(theApp.m_szDatabaseFolder + list))
+        out.push_back(std::string(record.faxNumber) + "|" + record.name);
     return out;
 }
 

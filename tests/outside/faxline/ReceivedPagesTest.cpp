@@ -25,7 +25,8 @@ std::string ReadBand(const std::string& tiff, int page, int height, const std::s
     const std::string png = work + "/band" + std::to_string(page) + ".png";
     RunCommand("gm convert '" + tiff + "[" + std::to_string(page) + "]' -crop 1728x" + std::to_string(height)
         + "+0+0 -scale 200% '" + png + "'");
-    std::string text = RunCommand("tesseract '" + png + "' - --psm 6 2>/dev/null");
+    // One thread: OpenMP's worker threads made tesseract crawl on a loaded machine.
+    std::string text = RunCommand("OMP_THREAD_LIMIT=1 tesseract '" + png + "' - --psm 6 2>/dev/null");
     std::string out;
     for (char c : text) {
         const char d = (c == '\n' || c == '\t') ? ' ' : c;

@@ -52,15 +52,39 @@ std::vector<std::vector<std::uint8_t>> Variants(const std::vector<std::uint8_t>&
 
 } // namespace
 
+// Memory is capped at 6 GiB while hostile files are read: a reader that asks for more fails.
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer keeps terabytes of address space for itself and cannot run with it capped:
+// there its own limit on one allocation is the cap (a larger one is a fatal report).
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=6144"; }
+
+namespace {
+struct MemoryCap { };
+} // namespace
+#else
+namespace {
+class MemoryCap {
+public:
+    MemoryCap()
+    {
+        ::getrlimit(RLIMIT_AS, &m_old);
+        rlimit capped = m_old;
+        capped.rlim_cur = std::min<rlim_t>(m_old.rlim_cur, rlim_t(6) << 30);
+        ::setrlimit(RLIMIT_AS, &capped);
+    }
+    ~MemoryCap() { ::setrlimit(RLIMIT_AS, &m_old); }
+
+private:
+    rlimit m_old {};
+};
+} // namespace
+#endif
+
 // Truncated, lying and mutated files are refused with the layer's error, never a crash, a hang
-// or a huge allocation (the address space is capped while they are read).
+// or a huge allocation (memory is capped while they are read).
 TEST(HostileInput, ReadersSurviveTruncatedLyingAndMutatedFiles)
 {
-    rlimit old {};
-    ::getrlimit(RLIMIT_AS, &old);
-    rlimit capped = old;
-    capped.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t(6) << 30);
-    ::setrlimit(RLIMIT_AS, &capped);
+    [[maybe_unused]] const MemoryCap cap;
     std::mt19937 random(20261221);
     for (const ReaderEntry& reader : Readers()) {
         SCOPED_TRACE(reader.name);
@@ -87,7 +111,6 @@ TEST(HostileInput, ReadersSurviveTruncatedLyingAndMutatedFiles)
         // Truncations alone guarantee many refusals.
         EXPECT_GT(refused, total / 10);
     }
-    ::setrlimit(RLIMIT_AS, &old);
 }
 
 // Found by the fuzzer: a true-colour file with a colour map of 7-bit entries read past the end.

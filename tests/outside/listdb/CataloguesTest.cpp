@@ -71,7 +71,7 @@ TEST(Catalogues, FaxListNamesAreUniqueWithoutRegardToCase)
     ASSERT_EQ(FaxLists_GetItem(lists, 1, &read), 0);
     EXPECT_STREQ(read.listName, "ALPHA");
     EXPECT_STREQ(read.phoneBookFile, "ALPHA.PHB");
-    EXPECT_EQ(read.contactCount, 3);
+    EXPECT_EQ(int(read.contactCount), 3);
     EXPECT_STREQ(read.comment, "first");
     EXPECT_EQ(FaxLists_GetItem(lists, 0, &read), kListDbNoSuchRecord);
 
@@ -152,9 +152,11 @@ TEST(Catalogues, AssignmentsAreFoundByEitherName)
     EXPECT_EQ(AssignList_Search(assign, &probe, 1), 3);
     probe = Assignment("", "r1");
     EXPECT_EQ(AssignList_Search(assign, &probe, 0), 1);
-    // Callers may pass a bare name where the fax-list name lies.
-    char bare[8] = "Alpha";
-    EXPECT_EQ(AssignList_Search(assign, reinterpret_cast<const AssignListEntry*>(bare), 1), 2);
+    // A name that fills its field without a terminator is read no further than the field.
+    probe = Assignment("", "");
+    memset(probe.faxListName, 'A', sizeof probe.faxListName);
+    memcpy(probe.removeListName, "R2", 3);
+    EXPECT_EQ(AssignList_Search(assign, &probe, 1), 0);
 
     AssignListEntry read;
     EXPECT_EQ(AssignList_GetItem(assign, 0, &read), kListDbNoSuchRecord);

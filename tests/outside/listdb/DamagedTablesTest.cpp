@@ -1,7 +1,9 @@
 // Tables edited, truncated or locked by other programs, and a process killed in a bulk add.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "outside/listdb/ListDatabase.h"
@@ -58,6 +61,17 @@ long HeaderLength(const std::string& path)
     return bytes[8] | (bytes[9] << 8);
 }
 
+void AddOne(const std::string& phoneBook)
+{
+    int error = -1;
+    DBHANDLE book = CL_OpenPhoneBook(phoneBook.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    ContactRecord c = MakeContact("Added", "555-0000");
+    CL_AddItem(book, &c, &error, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+}
+
 int CountOf(const std::string& phoneBook)
 {
     int error = -1;
@@ -91,10 +105,13 @@ TEST(DamagedTables, HeaderCountThatDisagreesWithTheFileSize)
         PokeBytes(file, 4, LittleEndian32(c.headerCount));
         if (c.cutAt >= 0)
             std::filesystem::resize_file(file, uintmax_t(c.cutAt));
+        std::string before = FileBytes(file);
         EXPECT_EQ(CountOf(path), c.expected);
-        // The open repaired the header: an outside reader agrees.
-        EXPECT_THAT(DumpWithDbfdump(file), testing::SizeIs(c.expected));
-        EXPECT_EQ(std::filesystem::file_size(file), uintmax_t(header + c.expected * kContactLength + 1));
+        // Reading changes nothing on disk; the first write mends the header and the end.
+        EXPECT_EQ(FileBytes(file), before);
+        AddOne(path);
+        EXPECT_THAT(DumpWithDbfdump(file), testing::SizeIs(c.expected + 1));
+        EXPECT_EQ(std::filesystem::file_size(file), uintmax_t(header + (c.expected + 1) * kContactLength + 1));
     }
 }
 
@@ -151,27 +168,101 @@ TEST(DamagedTables, FilesThatAreNoTableAreRefused)
     EXPECT_EQ(error, kListDbBadFormat);
 }
 
-TEST(DamagedTables, MissingOrGarbageIndexFileIsRewritten)
+TEST(DamagedTables, IndexFileThatDoesNotFitTheTableIsBuiltAgain)
 {
-    std::string folder = FreshFolder("index");
-    std::string path = MakePhoneBook(folder, 2);
+    struct Case {
+        const char* damage;
+        std::function<void(const std::string& table, const std::string& index)> apply;
+        const char* number; // what record 2's fax number is afterwards
+    };
+    auto later = [](const std::string& table) {
+        // Another program's edit, one second after our own last write.
+        struct stat st { };
+        stat(table.c_str(), &st);
+        timespec times[2] = { st.st_atim, st.st_mtim };
+        times[1].tv_sec += 1;
+        utimensat(AT_FDCWD, table.c_str(), times, 0);
+    };
+    const std::vector<Case> cases = {
+        { "missing", [](const std::string&, const std::string& index) { std::filesystem::remove(index); }, "555-2" },
+        { "garbage", [](const std::string&, const std::string& index) { std::ofstream(index) << "\x01\x02 not ours"; },
+            "555-2" },
+        { "cut short",
+            [](const std::string&, const std::string& index) {
+                std::filesystem::resize_file(index, std::filesystem::file_size(index) / 2);
+            },
+            "555-2" },
+        { "record edited in place by another program",
+            [&](const std::string& table, const std::string&) {
+                PokeBytes(table, HeaderLength(table) + kContactLength + 1 + 3 * 31, "555-9");
+                later(table);
+            },
+            "555-9" },
+        { "record added by another program",
+            [&](const std::string& table, const std::string&) {
+                ASSERT_EQ(
+                    RunCommand("dbfadd " + ShellQuote(table) + " Late '' '' 555-3 '' '' '' '' '' '' '' '' 0 ''"), 0);
+            },
+            "555-2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::string folder = FreshFolder("index");
+        std::string path = MakePhoneBook(folder, 3);
+        std::string table = path + ".PHB";
+        std::string index = folder + "Book_P.MDX";
+        ASSERT_TRUE(std::filesystem::exists(index));
+        // dbfadd opens only files named .dbf.
+        std::filesystem::rename(table, folder + "Book.dbf");
+        c.apply(folder + "Book.dbf", index);
+        std::filesystem::rename(folder + "Book.dbf", table);
+
+        int error = -1;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        ASSERT_NE(book, nullptr);
+        ContactRecord probe = MakeContact("other", c.number);
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 2);
+        probe = MakeContact("other", "555-1");
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 1);
+        ASSERT_EQ(CL_ClosePhoneBook(book), 0);
+        // The rebuilt look-ups were saved, and serve the next open.
+        EXPECT_EQ(FileBytes(index).substr(0, 6), "SWLIDX");
+        book = CL_OpenPhoneBook(path.c_str(), &error);
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 1);
+        ASSERT_EQ(CL_ClosePhoneBook(book), 0);
+    }
+}
+
+TEST(DamagedTables, ProcessEndedAfterAChangeLeavesNoIndexFileThatSeemsToFit)
+{
+    std::string folder = FreshFolder("index-crash");
+    std::string path = MakePhoneBook(folder, 3);
     std::string index = folder + "Book_P.MDX";
-    std::string good;
-    {
-        std::ifstream in(index);
-        good.assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_TRUE(std::filesystem::exists(index));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int error = -1;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        ContactRecord c;
+        if (!book || CL_GetItem(book, &c, 2) != 0)
+            _exit(2);
+        Put(c.faxNumber, "555-9");
+        _exit(CL_ModifyItem(book, 2, &c) == 0 ? 0 : 3); // ends without closing anything
     }
-    EXPECT_THAT(good, testing::HasSubstr("records 2"));
-    for (const char* damage : { "remove", "garbage" }) {
-        SCOPED_TRACE(damage);
-        if (std::string(damage) == "remove")
-            std::filesystem::remove(index);
-        else
-            std::ofstream(index, std::ios::trunc) << "\x01\x02 not ours";
-        EXPECT_EQ(CountOf(path), 2);
-        std::ifstream in(index);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
-    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(index));
+    int error = -1;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    ContactRecord probe = MakeContact("other", "555-9");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 2);
+    probe = MakeContact("other", "555-2");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 0);
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
 }
 
 TEST(DamagedTables, RowAddedByAnotherProgramIsFoundThroughAnOpenHandle)
@@ -194,7 +285,7 @@ TEST(DamagedTables, RowAddedByAnotherProgramIsFoundThroughAnOpenHandle)
     FaxListEntry read;
     ASSERT_EQ(FaxLists_GetItem(lists, 2, &read), 0);
     EXPECT_STREQ(read.phoneBookFile, "Outside.PHB");
-    EXPECT_EQ(read.contactCount, 7);
+    EXPECT_EQ(int(read.contactCount), 7);
     EXPECT_STREQ(read.comment, "from dbfadd");
     EXPECT_EQ(FaxListsDatabase_Close(lists), 0);
 }
@@ -251,7 +342,7 @@ TEST(DamagedTables, TableWrittenByShapelibIsReadAndExtended)
     EXPECT_STREQ(read.faxNumber, "555-0100");
     EXPECT_STREQ(read.name, "Anna Long Name Longer Than Thir"); // cut to the record's width
     EXPECT_STREQ(read.email, "a@b.c");
-    EXPECT_EQ(read.faxesSent, 4);
+    EXPECT_EQ(int(read.faxesSent), 4);
     EXPECT_STREQ(read.company, "");
 
     read.faxesSent = 5;
@@ -388,7 +479,8 @@ TEST(DamagedTables, KillDuringABulkAddLosesNoAddThatReturned)
         EXPECT_EQ(std::string(read.name), "K" + std::to_string(recno));
     }
     ASSERT_EQ(CL_ClosePhoneBook(book), 0);
-    EXPECT_EQ(DumpWithDbfdump(path + ".PHB").size(), size_t(count));
+    AddOne(path);
+    EXPECT_EQ(DumpWithDbfdump(path + ".PHB").size(), size_t(count) + 1);
 }
 
 } // namespace

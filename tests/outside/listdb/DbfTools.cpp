@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 std::string ShellQuote(const std::string& text)
@@ -93,4 +94,68 @@ std::vector<DumpedRecord> ReadWithDbfread(const std::string& path)
     if (RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(path), &text) != 0)
         return {};
     return ParseFieldLines(text, "@record");
+}
+
+void WriteForeignTable(const std::string& path, const std::vector<ForeignColumn>& columns,
+    const std::vector<std::vector<std::string>>& rows, unsigned char languageDriver)
+{
+    std::string header(32, '\0');
+    int recordLength = 1;
+    for (const ForeignColumn& c : columns)
+        recordLength += c.width;
+    const int headerLength = 32 + 32 * int(columns.size()) + 1;
+    header[0] = 0x03;
+    header[1] = 124; // 2024-01-02
+    header[2] = 1;
+    header[3] = 2;
+    for (int i = 0; i < 4; ++i)
+        header[size_t(4 + i)] = char(rows.size() >> (8 * i));
+    header[8] = char(headerLength & 0xFF);
+    header[9] = char(headerLength >> 8);
+    header[10] = char(recordLength & 0xFF);
+    header[11] = char(recordLength >> 8);
+    header[29] = char(languageDriver);
+    for (const ForeignColumn& c : columns) {
+        std::string d(32, '\0');
+        d.replace(0, c.name.size(), c.name);
+        d[11] = c.type;
+        d[16] = char(c.width);
+        header += d;
+    }
+    header += '\x0D';
+    for (const auto& row : rows) {
+        header += ' ';
+        for (size_t i = 0; i < columns.size(); ++i) {
+            std::string value = i < row.size() ? row[i] : "";
+            value.resize(size_t(columns[i].width), ' ');
+            header += value;
+        }
+    }
+    header += '\x1A';
+    std::ofstream(path, std::ios::binary) << header;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+uint32_t WritePhoneBookAtSizeLimit(const std::string& path)
+{
+    std::vector<ForeignColumn> columns = { { "NAME", 'C', 31 }, { "FAX_NUMBER", 'C', 63 } };
+    for (int i = 0; i < 250; ++i)
+        columns.push_back({ "FILL" + std::to_string(i), 'C', 255 });
+    WriteForeignTable(path, columns, {}, 0);
+    const long headerLength = 32 + 32 * long(columns.size()) + 1;
+    const long recordLength = 1 + 31 + 63 + 250 * 255;
+    const uint32_t records = uint32_t((0x7FFFFFFFL - headerLength - 1) / recordLength);
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        char count[4] = { char(records), char(records >> 8), char(records >> 16), char(records >> 24) };
+        out.seekp(4);
+        out.write(count, 4);
+    }
+    std::filesystem::resize_file(path, uintmax_t(headerLength + records * recordLength + 1));
+    return records;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "outside/listdb/ListDatabase.h"
 #include "tests/support/TestEnv.h"
 
 std::string FreshFolder(const std::string& name)
@@ -32,4 +33,22 @@ RemoveContactRecord MakeRemoved(const std::string& name, const std::string& fax)
     Put(record.dateRemoved, "07032014");
     Put(record.timeRemoved, "1405");
     return record;
+}
+
+std::vector<ContactRecord> PhoneBookContacts(const std::string& path)
+{
+    std::vector<ContactRecord> contacts;
+    int error = 0;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    if (!book)
+        return contacts;
+    int count = 0;
+    CL_GetRecCount(book, &count);
+    for (int recno = 1; recno <= count; ++recno) {
+        ContactRecord record {};
+        if (CL_GetItem(book, &record, recno) == 0)
+            contacts.push_back(record);
+    }
+    CL_ClosePhoneBook(book);
+    return contacts;
 }

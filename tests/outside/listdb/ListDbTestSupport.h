@@ -1,11 +1,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "outside/listdb/ListRecords.h"
 
 // A fresh empty folder under the test's temporary root, ending with '/'.
 std::string FreshFolder(const std::string& name);
+
+// The live contacts of the phone book at path (without extension), in record order; none
+// when it cannot be opened.
+std::vector<ContactRecord> PhoneBookContacts(const std::string& path);
 
 ContactRecord MakeContact(const std::string& name, const std::string& fax);
 RemoveContactRecord MakeRemoved(const std::string& name, const std::string& fax);

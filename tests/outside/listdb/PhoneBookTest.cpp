@@ -176,6 +176,11 @@ TEST_F(PhoneBookTest, EnumeratesByFaxNumberOrByOrderOfAdding)
     ASSERT_EQ(CL_ModifyItem(book, 1, &edited), 0);
     EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(1, 2, 4, 3));
 
+    // Numbers that agree in their first eight characters or are a start of one another.
+    for (const char* fax : { "+1 555 0100 22", "+1 555 0100 3", "+1 555 0", "+1 555 0100 21", "+1 555 01", "\xC3\xA9" })
+        ASSERT_EQ(Add(MakeContact("E", fax)), 0);
+    EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(7, 9, 8, 5, 6, 1, 2, 4, 3, 10));
+
     std::vector<int> seen;
     EXPECT_EQ(CL_EnumItems(book, "PRS_ID", StopAtSecond, &seen), kListDbStopped);
     EXPECT_THAT(seen, testing::ElementsAre(1, 2));
@@ -262,10 +267,30 @@ TEST_F(PhoneBookTest, BulkModeKeepsTheRulesAndCountsAtTheEnd)
     for (int i = 0; i < 2500; ++i)
         ASSERT_EQ(Add(MakeContact("P" + std::to_string(i), "555-" + std::to_string(i % 100))), 0);
     EXPECT_EQ(Add(MakeContact("P7", "555-7")), kListDbAlreadyStored);
+    // Records read and rewritten in the pass, before and after the ones it added.
+    ContactRecord first;
+    ASSERT_EQ(CL_GetItem(book, &first, 1), 0);
+    first.faxesSent = 9;
+    ASSERT_EQ(CL_ModifyItem(book, 1, &first), 0);
+    ASSERT_EQ(CL_DeleteItem(book, 2), 0);
+    ASSERT_EQ(Add(MakeContact("Last", "555-1")), 0);
+    ContactRecord last;
+    ASSERT_EQ(CL_GetItem(book, &last, 2501), 0);
+    EXPECT_STREQ(last.name, "Last");
+    Put(last.name, "Renamed");
+    ASSERT_EQ(CL_ModifyItem(book, 2501, &last), 0);
+    ContactRecord probe = MakeContact("x", "555-1");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 102); // 2, the first with it, is deleted
+    EXPECT_EQ(CL_VerifyIfExists(book, &last, 1), 2501);
     ASSERT_EQ(CL_OptimizeSuspend(book), 0);
     EXPECT_EQ(CL_OptimizeSuspend(book), kListDbBadArgument);
-    EXPECT_EQ(Count(), 2500);
-    EXPECT_THAT(DumpWithDbfdump(folder + "Clients.PHB"), testing::SizeIs(2500));
+    EXPECT_EQ(Count(), 2501);
+    auto dumped = DumpWithDbfdump(folder + "Clients.PHB");
+    ASSERT_THAT(dumped, testing::SizeIs(2501));
+    EXPECT_EQ(dumped[0]["NROF_SENT"], "9");
+    EXPECT_EQ(dumped[2500]["NAME"], "Renamed");
+    ContactRecord second;
+    EXPECT_EQ(CL_GetItem(book, &second, 2), kListDbDeletedRecord);
 }
 
 TEST_F(PhoneBookTest, DeletesBothFiles)

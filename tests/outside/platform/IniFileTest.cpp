@@ -4,14 +4,20 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/TestEnv.h"
 
 namespace {
 
-std::string Path(const std::string& name) { return TestTempRoot() + "/" + name; }
+std::string Path(const std::string& name)
+{
+    return TestTempRoot() + "/" + name;
+}
 
 void Put(const std::string& path, const std::string& bytes)
 {
@@ -54,17 +60,17 @@ TEST(IniFileRead, HandEditedFileByTable)
         const char* key;
         std::optional<std::string> expected;
     } cases[] = {
-        {"Fax Number Format", "Comma", "1"},       // blanks around section, key and value
-        {"FAX NUMBER FORMAT", "COMMA", "1"},       // names compare without case; first key wins
-        {"Fax Number Format", "Quoted", "  spaced  "},
-        {"Fax Number Format", "Single", "x"},
-        {"Fax Number Format", "Half", "\"open"},   // unmatched quote stays
-        {"Fax Number Format", "Empty", ""},
-        {"Fax Number Format", "Hashmark", std::nullopt}, // only in the duplicate section
-        {"Fax Number Format", "orphan", std::nullopt},
-        {"Other", "Binary", "\x01\xff\x7f end"},
-        {"Other", "Last", "final"},
-        {"Missing", "Comma", std::nullopt},
+        { "Fax Number Format", "Comma", "1" }, // blanks around section, key and value
+        { "FAX NUMBER FORMAT", "COMMA", "1" }, // names compare without case; first key wins
+        { "Fax Number Format", "Quoted", "  spaced  " },
+        { "Fax Number Format", "Single", "x" },
+        { "Fax Number Format", "Half", "\"open" }, // unmatched quote stays
+        { "Fax Number Format", "Empty", "" },
+        { "Fax Number Format", "Hashmark", std::nullopt }, // only in the duplicate section
+        { "Fax Number Format", "orphan", std::nullopt },
+        { "Other", "Binary", "\x01\xc3\xbf\x7f end" }, // not UTF-8: read as Windows-1252
+        { "Other", "Last", "final" },
+        { "Missing", "Comma", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -72,7 +78,7 @@ TEST(IniFileRead, HandEditedFileByTable)
     }
     EXPECT_EQ(ini::ReadString(path, "Fax Number Format", "Empty", "default"), "");
     EXPECT_EQ(ini::ReadString(path, "Fax Number Format", "Missing", "default"), "default");
-    EXPECT_EQ(ini::SectionNames(path), (std::vector<std::string>{"Fax Number Format", "Other"}));
+    EXPECT_EQ(ini::SectionNames(path), (std::vector<std::string> { "Fax Number Format", "Other" }));
 }
 
 TEST(IniFileRead, IntegerRule)
@@ -135,7 +141,7 @@ TEST(IniFileWrite, DeletesKeysAndSections)
     ASSERT_TRUE(ini::DeleteSection(path, "b"));
     ASSERT_TRUE(ini::DeleteKey(path, "Missing", "x"));
     EXPECT_EQ(Get(path), "[A]\r\ny=2\r\n[C]\r\nw=4\r\n");
-    EXPECT_EQ(ini::KeyNames(path, "C"), std::vector<std::string>{"w"});
+    EXPECT_EQ(ini::KeyNames(path, "C"), std::vector<std::string> { "w" });
 }
 
 TEST(IniFileWrite, AtomicReplaceLeavesNoTemporaryFiles)
@@ -196,6 +202,109 @@ TEST(IniFileConcurrency, WritersOnManyThreadsLoseNothing)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 25; ++i)
             EXPECT_EQ(ini::ReadInt(path, "T" + std::to_string(t), "k" + std::to_string(i), -1), i);
+}
+
+// Files written by other programs: a byte order mark, Windows-1252 values. Each is read,
+// then written once, and must come out as the file with only that key changed.
+TEST(IniFileRead, ForeignEncodingsByTable)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* section;
+        const char* key;
+        std::optional<std::string> expected;
+        std::string afterWrite; // after [section] Added=1
+    } cases[] = {
+        { "byte order mark before the first section", "\xEF\xBB\xBF[First]\r\nk=1\r\n", "First", "k", "1",
+            "\xEF\xBB\xBF[First]\r\nk=1\r\nAdded=1\r\n" },
+        { "byte order mark alone", "\xEF\xBB\xBF", "First", "k", std::nullopt, "\xEF\xBB\xBF[First]\nAdded=1\n" },
+        { "Windows-1252 letters", "[First]\nName=M\xFCller & S\xF6hne\n", "First", "Name", "M\u00fcller & S\u00f6hne",
+            "[First]\nName=M\xFCller & S\xF6hne\nAdded=1\n" },
+        { "Windows-1252 euro sign and quotes", "[First]\nPrice=\x93\x80 5\x94\n", "First", "Price",
+            "\u201c\u20ac 5\u201d", "[First]\nPrice=\x93\x80 5\x94\nAdded=1\n" },
+        { "UTF-8 stays as it is", "[First]\nName=M\u00fcller\n", "First", "Name", "M\u00fcller",
+            "[First]\nName=M\u00fcller\nAdded=1\n" },
+        { "a cut UTF-8 sequence is Windows-1252", "[First]\nName=\xC3\n", "First", "Name", "\u00c3",
+            "[First]\nName=\xC3\nAdded=1\n" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("foreign" + std::to_string(++n) + ".ini");
+        Put(path, c.file);
+        EXPECT_EQ(ini::ReadValue(path, c.section, c.key), c.expected);
+        ASSERT_TRUE(ini::WriteInt(path, c.section, "Added", 1));
+        EXPECT_EQ(Get(path), c.afterWrite);
+        EXPECT_EQ(ini::SectionNames(path), std::vector<std::string> { c.section });
+    }
+}
+
+// A file a Windows program wrote stays in Windows-1252 where the value allows it.
+TEST(IniFileWrite, KeepsTheEncodingOfTheFile)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* value;
+        std::string after;
+    } cases[] = {
+        { "Windows-1252 file", "[S]\nOld=M\xFCller\n", "S\u00f8ren \u20ac", "[S]\nOld=M\xFCller\nName=S\xF8ren \x80\n" },
+        { "Windows-1252 file, a letter it lacks", "[S]\nOld=M\xFCller\n", "\u65e5",
+            "[S]\nOld=M\xFCller\nName=\u65e5\n" },
+        { "UTF-8 file", "[S]\nOld=M\u00fcller\n", "S\u00f8ren", "[S]\nOld=M\u00fcller\nName=S\u00f8ren\n" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("encoding" + std::to_string(++n) + ".ini");
+        Put(path, c.file);
+        ASSERT_TRUE(ini::WriteString(path, "S", "Name", c.value));
+        EXPECT_EQ(Get(path), c.after);
+        EXPECT_EQ(ini::ReadValue(path, "S", "Name"), c.value);
+    }
+}
+
+TEST(IniFileWrite, ASymbolicLinkStaysALink)
+{
+    const std::string dir = TestTempRoot() + "/linked";
+    ASSERT_EQ(std::system(("mkdir -p " + dir + "/settings " + dir + "/shared").c_str()), 0);
+    Put(dir + "/shared/Sendwell.ini", "[S]\nold=1\n");
+    ASSERT_EQ(::symlink("../shared/Sendwell.ini", (dir + "/settings/Sendwell.ini").c_str()), 0);
+    ASSERT_TRUE(ini::WriteInt(dir + "/settings/Sendwell.ini", "S", "new", 2));
+    struct stat st;
+    ASSERT_EQ(::lstat((dir + "/settings/Sendwell.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Get(dir + "/shared/Sendwell.ini"), "[S]\nold=1\nnew=2\n");
+}
+
+// Two programs (Sendwell and Titlor, say) writing keys of one file at the same time.
+TEST(IniFileConcurrency, WritersInTwoProcessesLoseNothing)
+{
+    const std::string path = Path("processes.ini");
+    Put(path, "[Shared]\n");
+    constexpr int kKeys = 200;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i)
+                ok = ini::WriteInt(path, "Shared", "p" + std::to_string(p) + "k" + std::to_string(i), i) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int kept = 0;
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < kKeys; ++i)
+            kept += ini::ReadInt(path, "Shared", "p" + std::to_string(p) + "k" + std::to_string(i), -1) == i;
+    EXPECT_EQ(kept, 2 * kKeys);
 }
 
 TEST(IniFileRead, VeryLongLine)

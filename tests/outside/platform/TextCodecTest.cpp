@@ -42,3 +42,13 @@ TEST(TextCodec, WindowsTextIsConverted)
     EXPECT_EQ(text::FromOutsideFile("\xEF\xBB\xBFM\xC3\xBCller"), "M\xC3\xBCller");
     EXPECT_EQ(text::FromOutsideFile("ascii"), "ascii");
 }
+
+TEST(TextCodec, TextGoesBackToWindows1252WhenItCan)
+{
+    EXPECT_EQ(text::Utf8ToCp1252("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93 \xC3\xBF"), "caf\xE9 \x80 \x96 \xFF");
+    EXPECT_EQ(text::Utf8ToCp1252("plain"), "plain");
+    // Windows-1252 has no such letters, and cannot carry what is not UTF-8.
+    EXPECT_EQ(text::Utf8ToCp1252("\xE6\x97\xA5"), std::nullopt);
+    EXPECT_EQ(text::Utf8ToCp1252("\xC2\x81"), std::nullopt); // an undefined code
+    EXPECT_EQ(text::Utf8ToCp1252("M\xFCller"), std::nullopt);
+}

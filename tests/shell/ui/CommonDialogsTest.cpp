@@ -125,6 +125,14 @@ TEST_F(CommonDialogsTest, GettingStartedLinksOpenTheirTopics)
     EXPECT_EQ(m_opened[0].fileName(), "Creating_Fax_Pieces.htm");
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 
+    // The help is there but no program can show it: that is said, with the file to open.
+    m_openerWorks = false;
+    Q_EMIT Child<QLabel>(dlg, "creatingFaxPiecesLink")->linkActivated(QStringLiteral("link"));
+    EXPECT_EQ(MessageBox::TakeShownTexts(),
+        QStringList { QString::fromStdString("There is no application associated with the given filename extension.\n\n"
+            + g_szProgramFolder + "/help/Creating_Fax_Pieces.htm") });
+    m_openerWorks = true;
+
     // Without the help folder's index the help counts as missing.
     fs::remove(g_szProgramFolder + "/help/index.html");
     Q_EMIT Child<QLabel>(dlg, "openingPortsLink")->linkActivated(QStringLiteral("link"));
@@ -132,7 +140,9 @@ TEST_F(CommonDialogsTest, GettingStartedLinksOpenTheirTopics)
 
     // The quick-start page is missing too.
     Q_EMIT Child<QLabel>(dlg, "quickstartLink")->linkActivated(QStringLiteral("link"));
-    EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "The specified file was not found." });
+    EXPECT_EQ(MessageBox::TakeShownTexts(),
+        QStringList { QString::fromStdString(
+            "The specified file was not found.\n\n" + g_szProgramFolder + "/Quillon_Broadcast_QuickStart.htm") });
     WriteFile(g_szProgramFolder + "/Quillon_Broadcast_QuickStart.htm", "<html></html>");
     m_opened.clear();
     Q_EMIT Child<QLabel>(dlg, "quickstartLink")->linkActivated(QStringLiteral("link"));

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A printout takes LibreOffice or Ghostscript a few seconds, many more on a loaded machine.
+constexpr int kPrintoutPatienceMs = 120000;
+
 bool WaitUntil(const std::function<bool()>& done, int seconds)
 {
     QElapsedTimer timer;
@@ -73,11 +76,14 @@ TEST(FaxPrinterWindow, OpenedDocumentsBecomeFaxPagesThatABroadcastSends)
     // The PDF: its pages open as one document and the setup dialog sends them to a number.
     QObject context;
     bool sent = false;
-    WhenModal<CDlgBroadcastSetup>(&context, [&](CDlgBroadcastSetup* setup) {
-        QTest::keyClicks(setup->findChild<QLineEdit*>("typedNumberEdit"), "5551234");
-        QTest::mouseClick(setup->findChild<QPushButton*>("sendButton"), Qt::LeftButton);
-        sent = true;
-    });
+    WhenModal<CDlgBroadcastSetup>(
+        &context,
+        [&](CDlgBroadcastSetup* setup) {
+            QTest::keyClicks(setup->findChild<QLineEdit*>("typedNumberEdit"), "5551234");
+            QTest::mouseClick(setup->findChild<QPushButton*>("sendButton"), Qt::LeftButton);
+            sent = true;
+        },
+        kPrintoutPatienceMs);
     const int before = Documents(frame);
     FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(folder + "/offer.pdf"), 1 });
     frame->RunCommand(cmd::FileOpen);
@@ -96,7 +102,8 @@ TEST(FaxPrinterWindow, OpenedDocumentsBecomeFaxPagesThatABroadcastSends)
         << "no fax reached the outbox " << outbox;
 
     // The word-processor document: its pages open too; this time no broadcast is sent.
-    WhenModal<CDlgBroadcastSetup>(&context, [&](CDlgBroadcastSetup* setup) { setup->reject(); });
+    WhenModal<CDlgBroadcastSetup>(
+        &context, [&](CDlgBroadcastSetup* setup) { setup->reject(); }, kPrintoutPatienceMs);
     FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(folder + "/letter.docx"), 1 });
     frame->RunCommand(cmd::FileOpen);
     EXPECT_TRUE(WaitUntil([&] { return Documents(frame) == before + 2 && frame->isEnabled(); }, 90));

@@ -18,10 +18,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <atomic>
 #include <cstdlib>
@@ -43,14 +46,17 @@
 #include "shell/CommandIds.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CDlgGettingStarted.h"
+#include "shell/ui/CDlgFaxConfig.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
+#include "shell/ui/HelpTopic.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/BilevelTiff.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetTest.h"
+#include "tests/support/WindowTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -304,8 +310,9 @@ TEST_F(MainFrameTest, CommandsFollowTheirEnableRules)
     EXPECT_FALSE(enabled(cmd::NextPage)) << "one page only";
     EXPECT_FALSE(enabled(cmd::PreviousPage));
     QApplication::setActiveWindow(m_frame);
-    QTest::keyClick(m_frame->MdiArea(), Qt::Key_F4, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(m_frame->MdiArea()->subWindowList().isEmpty(), 3000); // Ctrl+F4 closes it
+    QTest::keyClick(m_frame->MdiArea()->activeSubWindow()->widget(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bool(m_frame->MdiArea()->subWindowList().isEmpty()); }, 3000)); // Ctrl+F4 closes it
     EXPECT_FALSE(enabled(cmd::FilePrint));
     EXPECT_FALSE(enabled(cmd::FitIntoWindow));
 
@@ -364,7 +371,8 @@ TEST_F(MainFrameTest, DroppingOneFileOpensOrConvertsItTwoAreRefused)
 
     // A dropped file of no known format is reported by the document, which sees the drop.
     const std::string junk = TestTempRoot() + "/docs/junk.bin";
-    std::ofstream(junk, std::ios::binary) << std::string("\x00\x01\x02\xfe\xff\x00\x13\x37 no known format", 26);
+    const char bytes[] = "\x00\x01\x02\xfe\xff\x00\x13\x37 no known format";
+    std::ofstream(junk, std::ios::binary) << std::string(bytes, sizeof bytes - 1);
     MessageBox::TakeShownTexts();
     m_frame->OnDropFiles({ QString::fromStdString(junk) });
     EXPECT_EQ(MessageBox::TakeShownTexts(),
@@ -455,24 +463,43 @@ TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
     m_frame->SetEmailPoll(nullptr);
 }
 
+TEST_F(MainFrameTest, FaxConfigSheetHoldsTheEmailTimerWhileOpen)
+{
+    m_frame->SetEmailPoll([] {});
+    ASSERT_TRUE(m_frame->RestartEmailTimer());
+    {
+        CDlgFaxConfig sheet(m_frame, m_frame);
+        EXPECT_FALSE(m_frame->IsEmailTimerRunning());
+        sheet.reject();
+    }
+    EXPECT_TRUE(m_frame->IsEmailTimerRunning()) << "Cancel restarts what the sheet stopped";
+    {
+        CDlgFaxConfig sheet(m_frame, m_frame);
+        sheet.accept(); // e-mail broadcasting is off
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_FALSE(m_frame->IsEmailTimerRunning());
+    m_frame->SetEmailPoll(nullptr);
+}
+
 TEST_F(MainFrameTest, AutomaticPortsOpenOnTheSimulatedLines)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_NE(theApp.m_pPorts[slot], nullptr) << slot;
     EXPECT_TRUE(CMainFrame::AnyPortReady(true, true));
     // The progress window went away after the last port.
-    QTRY_VERIFY_WITH_TIMEOUT(m_frame->OpeningPortsDialog() == nullptr, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("COM4:").size() > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(m_frame->OpeningPortsDialog() == nullptr); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(TroubleshootingLines().filter("COM4:").size() > 0); }, 5000));
 }
 
 TEST_F(MainFrameTest, FaxResultsReachTheBroadcastAndTheTroubleshootingWindow)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     CBroadcast* b = StartBroadcast({ "5550101", "5550102" }, std::time(nullptr) - 1);
     // The scheduler dispatches, the simulated lines send, and END OF FAX SEND comes back to the
     // main window, which hands it to the result handler; the finished broadcast leaves the queue.
-    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(g_pCurrentBroadcast.load() == nullptr); }, 20000));
     (void)b; // deleted by the engine when it finished
     const std::string success = TestTempRoot() + "/data/Sendwell/Broadcasts";
     int successLines = 0;
@@ -483,25 +510,32 @@ TEST_F(MainFrameTest, FaxResultsReachTheBroadcastAndTheTroubleshootingWindow)
                 ++successLines;
         }
     EXPECT_EQ(successLines, 2) << "both recipients were marked done by their results";
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("Operation in progress: END OF FAX SEND").size() >= 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bool(TroubleshootingLines().filter("Operation in progress: END OF FAX SEND").size() >= 2); },
+        5000));
     EXPECT_GE(TroubleshootingLines().filter("Operation in progress: DIAL").size(), 2);
 }
 
-// One call on the port: no pages, the line only dials.
+// One call of one page on the port. (A call without pages only dials, and ends when the
+// program aborts it or a minute later.)
 TCFaxNormal* DialOn(TCCommPure* port, const char* number)
 {
+    const std::string page = TestTempRoot() + "/dial-page.tif";
+    WriteFaxPage(page);
     TSFaxParam param;
-    param.compression = 1;
+    param.totalPages = 1;
+    param.compression = 4;
     std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", number);
     TCFaxNormal* fax = CreateSendFax('N', &param);
     EXPECT_NE(fax, nullptr);
+    EXPECT_EQ(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G4, page.c_str(), 0), 0);
     EXPECT_EQ(CalyxSendFax(port, fax, 0), 0);
     return fax;
 }
 
 TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     WriteIniString("Simulator", "NoDialtonePorts", "COM2");
     TCCommPure* com2 = theApp.m_pPorts[1];
     ASSERT_NE(com2, nullptr);
@@ -509,7 +543,7 @@ TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
     // Not asked to close: the port stays and the flag waits for the next result.
     WriteIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 0);
     TCFaxNormal* first = DialOn(com2, "5550101");
-    QTRY_VERIFY_WITH_TIMEOUT(m_frame->IsNoDialtone(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(m_frame->IsNoDialtone()); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(theApp.m_pPorts[1], com2);
     EXPECT_EQ(theApp.m_nOpenPorts, 4);
@@ -518,7 +552,7 @@ TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
     WriteIniInt("Methods_Settings", "Close_Port_When_No_Dialtone", 1);
     CMainFrame::s_noDialtoneNoticeMs = 400;
     TCFaxNormal* second = DialOn(com2, "5550102");
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 3, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 3; }, 5000)) << theApp.m_nOpenPorts;
     EXPECT_EQ(theApp.m_pPorts[1], nullptr);
     EXPECT_FALSE(theApp.m_bAutoOpened[1]);
     EXPECT_FALSE(m_frame->IsNoDialtone());
@@ -527,7 +561,7 @@ TEST_F(MainFrameTest, NoDialToneClosesThePortOnlyWhenSetAndSaysSo)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(
         notice->MessageText(), "Quillon Sendwell has detected that there is no dialtone on COM2 and has closed COM2..");
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 3000); // it closes itself
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!notice->isVisible()); }, 3000)); // it closes itself
     ClearFaxObj(second);
 
     // Its box writes the setting at once.
@@ -541,7 +575,7 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
 {
     CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
     theApp.ReportPortStatus(-1, "first line");
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().filter("first line").size() == 1, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(TroubleshootingLines().filter("first line").size() == 1); }, 3000));
     log->show();
     ClickIndicator(log->findChild<QRadioButton*>("errorsOnlyRadioButton"));
     EXPECT_EQ(theApp.m_nTroubleshootType, 1);
@@ -559,7 +593,186 @@ TEST_F(MainFrameTest, TroubleshootingWindowSetsTheLevelClearsAndSaves)
     EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "Error opening file!" });
 
     QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(TroubleshootingLines().isEmpty(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(TroubleshootingLines().isEmpty()); }, 3000));
+}
+
+TEST_F(MainFrameTest, TroubleshootingWindowFollowsTheNewestLineUntilScrolledUpAndShowsLongLinesWhole)
+{
+    CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
+    auto* list = log->findChild<QListWidget*>("linesListWidget");
+    QTest::mouseClick(log->findChild<QPushButton*>("clearAllButton"), Qt::LeftButton);
+    for (int i = 0; i < 60; ++i)
+        theApp.ReportPortStatus(-1, ("early line " + std::to_string(i)).c_str());
+    log->show();
+    auto arrived = [list](const char* text) {
+        return QTest::qWaitFor([&] { return !list->findItems(text, Qt::MatchContains).isEmpty(); }, 3000);
+    };
+    ASSERT_TRUE(arrived("early line 59"));
+    // Lines a hidden window took are there to see when it opens: the newest at the bottom.
+    auto newestInSight = [list] {
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        return last.top() >= 0 && last.bottom() < list->viewport()->height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+
+    const std::string longText = "a long line " + std::string(300, 'x') + " END";
+    theApp.ReportPortStatus(-1, longText.c_str());
+    ASSERT_TRUE(arrived(" END"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000)) << "the window follows the newest line";
+    QListWidgetItem* longLine = list->findItems(" END", Qt::MatchContains).first();
+    EXPECT_GE(list->visualItemRect(longLine).width(), QFontMetrics(list->font()).horizontalAdvance(longLine->text()))
+        << "the long line is laid out whole";
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "and can be scrolled to sideways";
+
+    // Scrolled up to read: new lines leave the place alone.
+    list->verticalScrollBar()->setValue(0);
+    theApp.ReportPortStatus(-1, "later line");
+    ASSERT_TRUE(arrived("later line"));
+    QTest::qWait(50);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(newestInSight());
+    // Back at the bottom, it follows again.
+    list->scrollToBottom();
+    theApp.ReportPortStatus(-1, "last line");
+    ASSERT_TRUE(arrived("last line"));
+    EXPECT_TRUE(QTest::qWaitFor(newestInSight, 2000));
+    log->reject();
+}
+
+TEST_F(MainFrameTest, TitleFollowsTheDocumentWindowsPageAndScale)
+{
+    const std::string path = TestTempRoot() + "/docs/three.tif";
+    fs::create_directories(fs::path(path).parent_path());
+    BilevelTiffLayout layout;
+    layout.pages = 3;
+    layout.height = 200;
+    ASSERT_TRUE(WriteBilevelTiff(path, layout));
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(path), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    QMdiSubWindow* child = m_frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    const QString before = child->windowTitle();
+    EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + before);
+    for (int id : { cmd::NextPage, cmd::ZoomOut }) {
+        SCOPED_TRACE(id);
+        const QString shown = child->windowTitle();
+        m_frame->RunCommand(id);
+        EXPECT_NE(child->windowTitle(), shown) << "the document window's title changed";
+        EXPECT_EQ(m_frame->windowTitle(), "Quillon Sendwell - " + child->windowTitle());
+    }
+    EXPECT_TRUE(child->windowTitle().contains("2 of 3")) << child->windowTitle().toStdString();
+}
+
+// The screenshot shows a picture on every tool bar button: each button's part of it holds
+// more than the bar's own background, and the picture is the command's icon, not a text.
+TEST_F(MainFrameTest, ScreenshotShowsAnIconOnEveryToolBarButton)
+{
+    const CAnnoToolBars& anno = m_frame->AnnotationToolBars();
+    const int kObjectKindOfBar[] = { 1, 4, 5, 2, 6, 3 };
+    ASSERT_EQ(anno.Count(), 6);
+    int checked = 0;
+    for (int i = 0; i < anno.Count(); ++i) {
+        SCOPED_TRACE(i);
+        m_frame->ShowAnnotationToolBar(kObjectKindOfBar[i]);
+        ASSERT_EQ(anno.Current(), i);
+        QApplication::processEvents();
+        const QImage shot = m_frame->grab().toImage();
+        if (i == 2) { // the longest bar, kept for a look
+            ASSERT_TRUE(
+                shot.save(QStringLiteral(SENDWELL_TEST_OUTPUT_DIR) + QStringLiteral("/sendwell-tool-bars.png")));
+        }
+        for (QToolBar* bar : { m_frame->MainToolBar(), anno.Bar(i) }) {
+            ASSERT_TRUE(bar->isVisible());
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                ASSERT_NE(button, nullptr);
+                const std::string name = action->text().toStdString();
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+                const QImage icon = action->icon().pixmap(bar->iconSize()).toImage();
+                ASSERT_FALSE(icon.isNull()) << name << " has no icon";
+                int opaque = 0;
+                for (int y = 0; y < icon.height(); ++y)
+                    for (int x = 0; x < icon.width(); ++x)
+                        opaque += qAlpha(icon.pixel(x, y)) > 128;
+                EXPECT_GT(opaque, 12) << name << "'s icon is all but empty";
+                const QRect place(button->mapTo(m_frame, QPoint(0, 0)), button->size());
+                const QImage part = shot.copy(place);
+                const QRgb background = part.pixel(0, 0);
+                int drawn = 0;
+                for (int y = 0; y < part.height(); ++y)
+                    for (int x = 0; x < part.width(); ++x)
+                        drawn += part.pixel(x, y) != background;
+                EXPECT_GT(drawn, 20) << name << "'s button shows no picture";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The commands an operator reaches: every entry of the menus (and their submenus) and every
+// tool bar button, as the program has them now, so that new commands are walked too.
+QList<QAction*> OperatorCommands(CMainFrame* frame)
+{
+    QList<QAction*> commands;
+    std::function<void(QMenu*)> addMenu = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                addMenu(action->menu());
+            else if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu())
+            addMenu(top->menu());
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && !commands.contains(action))
+                commands << action;
+    return commands;
+}
+
+// Every window the commands open shows its texts without a stray mnemonic marker ("&Date:"
+// on a label that has nothing to jump to). Each modal window is checked, then cancelled.
+TEST_F(MainFrameTest, NoWindowAnyCommandOpensShowsAStrayAmpersand)
+{
+    SetHelpOpener([](const QUrl&) { return true; }); // help and web pages open nowhere
+    // A picture of the test's own in place of the sample, so that nothing can change the sample.
+    m_frame->MdiArea()->closeAllSubWindows();
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(MakePicture("walk.png")), 1 });
+    m_frame->RunCommand(cmd::FileOpen);
+    ASSERT_EQ(DocumentCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return theApp.m_nOpenPorts == 4; }, 10000)) << "the port commands need open ports";
+
+    // Commands that would write files or change the page; Exit ends the program.
+    const QSet<int> neverRun { cmd::Exit, cmd::FileSave, cmd::Rotate90, cmd::FlipHorizontal, cmd::FlipVertical,
+        cmd::Invert, cmd::AnnoSave, cmd::AnnoBurnIn };
+    QStringList strays, seen;
+    int ran = 0;
+    for (QAction* action : OperatorCommands(m_frame)) {
+        const int id = action->data().toInt();
+        if (neverRun.contains(id) || (id >= cmd::RecentFile1 && id <= cmd::RecentFile4))
+            continue;
+        m_frame->UpdateCommandStates();
+        if (!action->isEnabled())
+            continue;
+        SCOPED_TRACE(action->text().toStdString());
+        const bool wasChecked = action->isChecked();
+        CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        if (action->isCheckable() && action->isChecked() != wasChecked) // put back as it was
+            CheckWindowsWhile([action] { action->trigger(); }, strays, seen);
+        ++ran;
+        MessageBox::TakeShownTexts();
+        FileDialog::TakeRequests();
+    }
+    strays.removeDuplicates();
+    EXPECT_TRUE(strays.isEmpty()) << strays.join("\n").toStdString();
+    EXPECT_GT(ran, 20);
+    for (const char* title : { "About", "Getting Started", "Troubleshooting", "Quillon Sendwell" })
+        EXPECT_TRUE(seen.contains(QLatin1String(title))) << title << " was not among " << seen.join(", ").toStdString();
 }
 
 TEST_F(MainFrameTest, PromptFileNameStartsInTheWorkFolderAndKeepsTheNewOne)
@@ -616,7 +829,7 @@ TEST_F(MainFrameTest, ClosingDuringABroadcastAsksAndNoKeepsItRunning)
 
 TEST_F(MainFrameTest, GrabOfTheMainWindowWithTheTroubleshootingWindowIsSavedForALook)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     m_frame->RunCommand(cmd::Troubleshooting);
     CDlgTroubleshooting* log = theApp.m_pTroubleshootingDlg;
     ASSERT_TRUE(log->isVisible());
@@ -674,7 +887,7 @@ void ChooseSlotAndOk(CMainFrame* frame, int command, int slot)
 
 TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     auto enabled = [this](int id) {
         m_frame->UpdateCommandStates();
         return m_frame->Action(id)->isEnabled();
@@ -711,7 +924,7 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     // A fax that takes its time, so the port is sending when it is closed.
     WriteIniInt("Simulator", "DialSeconds", 60);
     CBroadcast* b = StartBroadcast({ "5550111" }, std::time(nullptr) - 1);
-    QTRY_VERIFY_WITH_TIMEOUT(b->IsBusy(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(b->IsBusy()); }, 10000));
     EXPECT_FALSE(enabled(cmd::PortScheduling)) << "not while a broadcast is current";
     const int sending = theApp.FindPortSlot(b->m_pRecipients[0].pPort);
     ASSERT_GE(sending, 0);
@@ -742,8 +955,10 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     EXPECT_EQ(IsPortOpen(port), 0);
     const QString name = QStringLiteral("COM%1: ").arg(theApp.m_nPortCodes[sending]);
     EXPECT_EQ(TroubleshootingLines().filter(name + "Port aborted.").size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(TroubleshootingLines().filter(name + "Port closed.").size(), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 10000); // its one fax was aborted
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TroubleshootingLines().filter(name + "Port closed.").size() == 1; }, 3000))
+        << TroubleshootingLines().filter(name + "Port closed.").size();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bool(g_pCurrentBroadcast.load() == nullptr); }, 10000)); // its one fax was aborted
 
     // Abort Fax stops the fax on the chosen port; the port stays open.
     TCCommPure* other = theApp.m_pPorts[(sending + 1) % 4];
@@ -753,12 +968,14 @@ TEST_F(MainFrameTest, PortWindowsCloseAbortAndDisableTheSimulatedLines)
     TCFaxNormal* fax = CreateSendFax('N', &param);
     ASSERT_EQ(CalyxSendFax(other, fax, 0), 0);
     ChooseSlotAndOk(m_frame, cmd::AbortFax, otherSlot);
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            TSSessionParameters session;
-            return fax->GetSessionParam(&session) == 0 && session.terminationStatus == TS_USER_ABORT;
-        }(),
-        5000);
+            return bool([&] {
+                TSSessionParameters session;
+                return fax->GetSessionParam(&session) == 0 && session.terminationStatus == TS_USER_ABORT;
+            }());
+        },
+        5000));
     ClearFaxObj(fax);
     EXPECT_EQ(theApp.m_pPorts[otherSlot], other);
     WriteIniInt("Simulator", "DialSeconds", 0);
@@ -785,7 +1002,7 @@ TEST_F(MainFrameTest, ClosingStoresThePlaceAndReleasesTheLock)
     bool finished = false;
     QObject::connect(m_frame, &CMainFrame::ShutDownFinished, [&] { finished = true; });
     m_frame->RunCommand(cmd::Exit);
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(finished); }, 5000));
     EXPECT_TRUE(theApp.m_bClosing);
     EXPECT_EQ(theApp.m_hInstanceMutex, -1);
     EXPECT_FALSE(theApp.m_hStopEvent);

@@ -64,6 +64,24 @@ TEST_F(SettingsDialogsTest, FaxNumberCharsShowsKeysAndWritesInOrder)
               "[Fax Number Format]\nHashmark=1\nComma=1\nAsterisk=0\nExclamation=1\nAmhersamp=0\n");
 }
 
+// The settings file cannot be written: each dialog says why and stays open for another try.
+TEST_F(SettingsDialogsTest, AFailedWriteIsSaidAndKeepsTheDialogOpen)
+{
+    theApp.m_szIniFile = TestTempRoot() + "/no-such-folder/dialogs.ini";
+    const QString said = QString::fromStdString(
+        "The settings could not be saved (" + theApp.m_szIniFile + ": No such file or directory).");
+    CDlgFaxNumberChars numbers;
+    CDlgDateTimeFormat dates;
+    for (QDialog* dlg : std::initializer_list<QDialog*> { &numbers, &dates }) {
+        SCOPED_TRACE(dlg->windowTitle().toStdString());
+        dlg->show();
+        QTest::mouseClick(Child<QPushButton>(*dlg, "okButton"), Qt::LeftButton);
+        EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { said });
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_NE(dlg->result(), QDialog::Accepted);
+    }
+}
+
 TEST_F(SettingsDialogsTest, FaxNumberCharsResetWritesNothingAndCancelKeepsFile)
 {
     WriteIniInt("Fax Number Format", "Comma", 1);

@@ -16,6 +16,12 @@ extern "C" {
 #include <spandsp.h>
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// SpanDSP leaks inside t31_init on its own. It is built without frame pointers, so only the
+// slow unwinder sees t31_init in the leak's stack, where scripts/lsan-suppressions.txt finds it.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 constexpr int kBlockSamples = 160; // 20 ms at 8000 samples a second
