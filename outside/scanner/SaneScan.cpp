@@ -3,17 +3,60 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <mutex>
 
 namespace scanner {
-namespace {
 
-std::mutex g_handleMutex;
-SANE_Handle g_scanning = nullptr; // the device ScanOnePage reads from
+// Lends the device to ScanCancel::Cancel while the scan thread waits for data that has begun
+// to flow, and takes it back (after any sane_cancel of Cancel returned) before the scan thread
+// goes on.
+class WaitingForData {
+public:
+    WaitingForData(ScanCancel& cancel, SANE_Handle handle, bool flowing)
+        : m_cancel(cancel)
+    {
+        std::lock_guard lock(m_cancel.m_mutex);
+        if (flowing)
+            m_cancel.m_waiting = handle;
+    }
+    ~WaitingForData()
+    {
+        std::lock_guard lock(m_cancel.m_mutex);
+        m_cancel.m_waiting = nullptr;
+    }
+    WaitingForData(const WaitingForData&) = delete;
+    WaitingForData& operator=(const WaitingForData&) = delete;
+
+private:
+    ScanCancel& m_cancel;
+};
+
+void ScanCancel::Cancel()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_waiting && !m_cancelled)
+        sane_cancel(m_waiting);
+    m_cancelled = true;
+}
+
+bool ScanCancel::IsCancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+void ScanCancel::Reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled = false;
+}
+
+namespace {
 
 ZelTwainErrorRecord Failure(const char* what, SANE_Status status)
 {
@@ -137,22 +180,36 @@ imaging::PageImage PageOf(const SANE_Parameters& p, const std::vector<uint8_t>& 
     return page;
 }
 
+// Waits until the device has data, when it offers a descriptor that tells: a backend whose
+// reads fail at once (a jammed feeder) is then past its set-up when the scan is cancelled.
+// Once data flows, a cancel ends the wait.
+void AwaitData(int fd, const ScanCancel& cancel, bool flowing)
+{
+    if (fd < 0)
+        return;
+    pollfd ready { fd, POLLIN, 0 };
+    for (;;) {
+        const int n = ::poll(&ready, 1, 100);
+        if (n > 0 || (n < 0 && errno != EINTR))
+            return;
+        if (n == 0 && flowing && cancel.IsCancelled())
+            return;
+    }
+}
+
+// Closed by the scan thread alone, after its last call on the device returned.
 struct OpenDevice {
     SANE_Handle handle = nullptr;
     ~OpenDevice()
     {
         if (!handle)
             return;
-        std::lock_guard lock(g_handleMutex);
-        g_scanning = nullptr;
         sane_cancel(handle);
         sane_close(handle);
     }
 };
 
-} // namespace
-
-ScanResult ScanOnePage(const ScanRequest& request)
+ScanResult Scan(const ScanRequest& request, ScanCancel& cancel)
 {
     ScanResult result;
     OpenDevice device;
@@ -161,11 +218,7 @@ ScanResult ScanOnePage(const ScanRequest& request)
         result.error = { kTwainSourceOpenFailure, "twain source open failure" };
         return result;
     }
-    {
-        std::lock_guard lock(g_handleMutex);
-        g_scanning = device.handle;
-    }
-    if (request.cancelled && *request.cancelled)
+    if (cancel.IsCancelled())
         return result;
     SetMode(device.handle, request.colour);
     const int dpi = SetResolution(device.handle, request.dpi);
@@ -180,16 +233,25 @@ ScanResult ScanOnePage(const ScanRequest& request)
         result.error = Failure("The scanner did not describe its page", status);
         return result;
     }
+    SANE_Int selectFd = -1;
+    if (sane_get_select_fd(device.handle, &selectFd) != SANE_STATUS_GOOD)
+        selectFd = -1;
     std::vector<uint8_t> data;
     std::vector<uint8_t> buffer(64 * 1024);
-    for (;;) {
+    // A started scan is cancelled only once its data flows (see ScanCancel).
+    for (bool flowing = false;; flowing = true) {
+        if (flowing && cancel.IsCancelled())
+            return result;
         SANE_Int length = 0;
-        status = sane_read(device.handle, buffer.data(), SANE_Int(buffer.size()), &length);
+        {
+            WaitingForData waiting(cancel, device.handle, flowing);
+            AwaitData(selectFd, cancel, flowing);
+            status = sane_read(device.handle, buffer.data(), SANE_Int(buffer.size()), &length);
+        }
         if (status == SANE_STATUS_EOF)
             break;
         if (status != SANE_STATUS_GOOD) {
-            if (!request.cancelled || !*request.cancelled)
-                result.error = Failure("Scanning failed", status);
+            result.error = Failure("Scanning failed", status);
             return result;
         }
         if (data.size() + size_t(length) > imaging::PageImage::kMaxPixelBytes) {
@@ -205,11 +267,14 @@ ScanResult ScanOnePage(const ScanRequest& request)
     return result;
 }
 
-void CancelSaneScan()
+} // namespace
+
+ScanResult ScanOnePage(const ScanRequest& request, ScanCancel& cancel)
 {
-    std::lock_guard lock(g_handleMutex);
-    if (g_scanning)
-        sane_cancel(g_scanning);
+    ScanResult result = Scan(request, cancel);
+    if (cancel.IsCancelled())
+        return {};
+    return result;
 }
 
 std::vector<TwainSource> SaneSources()

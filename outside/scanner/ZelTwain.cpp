@@ -26,11 +26,11 @@ struct Library {
     std::string source;
     std::thread acquisition;
     std::atomic<bool> acquiring { false };
-    std::atomic<bool> closing { false };
+    scanner::ScanCancel cancel; // a cancelled acquisition reports nothing
     // A program that ends without ZELTWAINExit still waits for the last acquisition's thread.
     ~Library()
     {
-        closing = true;
+        cancel.Cancel();
         if (acquisition.joinable())
             acquisition.join();
     }
@@ -48,7 +48,7 @@ imaging::FaxForm FormOf(int faxConverting)
 
 void Report(TwainReport report)
 {
-    if (g_twain.closing || !g_twain.window)
+    if (g_twain.cancel.IsCancelled() || !g_twain.window)
         return;
     auto shared = std::make_shared<TwainReport>(std::move(report));
     TwainReportHandler handler = g_twain.onReport;
@@ -72,7 +72,7 @@ void Acquire(std::string source, imaging::FaxForm form)
             if (!sources.empty())
                 source = sources.front().name;
         }
-        scan = scanner::ScanOnePage({ source, kScanDpi, form == imaging::FaxForm::Colour, &g_twain.closing });
+        scan = scanner::ScanOnePage({ source, kScanDpi, form == imaging::FaxForm::Colour }, g_twain.cancel);
     }
     if (scan.page) {
         TwainReport page { kTwainPageAcquired, imaging::ToFaxPage(scan.page, form), {} };
@@ -83,8 +83,9 @@ void Acquire(std::string source, imaging::FaxForm form)
     } else if (!scan.error.text.empty()) {
         Report({ kTwainError, {}, scan.error });
     }
-    Report({ kTwainAcquireDone, {}, {} });
+    // Not acquiring any more by the time the window hears of the end.
     g_twain.acquiring = false;
+    Report({ kTwainAcquireDone, {}, {} });
 }
 
 } // namespace
@@ -102,7 +103,6 @@ int ZELTWAINInit(QObject* window, TwainReportHandler onReport)
     }
     g_twain.window = window;
     g_twain.onReport = std::move(onReport);
-    g_twain.closing = false;
     return 0;
 }
 
@@ -116,7 +116,7 @@ void ZELTWAINAcquire(int)
     if (!g_twain.initialised || g_twain.acquiring.exchange(true))
         return;
     JoinAcquisition();
-    g_twain.closing = false;
+    g_twain.cancel.Reset();
     g_twain.acquisition = std::thread(Acquire, ZELTWAINSelectedSource(), FormOf(g_twain.faxConverting));
 }
 
@@ -147,10 +147,7 @@ std::string ZELTWAINSelectedSource()
 
 void ZELTWAINCloseSource()
 {
-    if (g_twain.acquiring) {
-        g_twain.closing = true;
-        scanner::CancelSaneScan();
-    }
+    g_twain.cancel.Cancel();
     JoinAcquisition();
     g_twain.acquiring = false;
 }

@@ -22,15 +22,16 @@ struct Received {
 class ScannerTest : public testing::Test {
 protected:
     // The library starts again for each test: the test device reads its settings then.
-    void Start(const std::string& readStatus = "Default", bool slow = false)
+    void Start(const std::string& readStatus = "Default", bool slow = false, bool selectFd = true)
     {
-        UseSaneTestDevice(readStatus, slow);
+        UseSaneTestDevice(readStatus, slow, selectFd);
         ASSERT_EQ(ZELTWAINInit(&window,
                       [this](TwainReport& report) {
                           reports.push_back({ report.code, std::move(report.page), report.error,
                               QThread::currentThread() == window.thread() });
                       }),
             0);
+        ZELTWAINSetSource(""); // the first device, whatever an earlier test chose
     }
     void TearDown() override { ZELTWAINExit(); }
 
@@ -100,7 +101,7 @@ TEST_F(ScannerTest, TheDeviceErrorsAreReportedWithTheirTextThenTheEnd)
     for (const Case c : { Case { "SANE_STATUS_JAMMED", "Scanning failed: Document feeder jammed." },
              Case { "SANE_STATUS_NO_DOCS", "Scanning failed: Document feeder out of documents." } }) {
         SCOPED_TRACE(c.status);
-        Start(c.status);
+        Start(c.status, true); // the slow device's reader can be ended safely once it has sent data
         reports.clear();
         Acquire(2);
         ASSERT_EQ(reports.size(), 2u);
@@ -124,18 +125,31 @@ TEST_F(ScannerTest, ASourceThatCannotBeOpenedIsTheSourceOpenFailure)
 
 TEST_F(ScannerTest, ClosingTheSourceEndsARunningScanWithoutReports)
 {
-    Start("Default", true);
-    ZELTWAINSetFaxFormat(2);
-    ZELTWAINAcquire(0);
-    EXPECT_TRUE(ZELTWAINIsAcquiring());
-    ZELTWAINAcquire(0); // a second one while the first runs is not started
-    QElapsedTimer timer;
-    timer.start();
-    ZELTWAINCloseSource();
-    EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_FALSE(ZELTWAINIsAcquiring());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(reports.empty());
+    // The slow page takes two seconds; closing ends it at once whether the scan is still
+    // starting or its data flows, with or without the device's data descriptor.
+    struct Case {
+        bool selectFd;
+        int closeAfterMs;
+    };
+    for (const Case c : { Case { true, 0 }, Case { true, 500 }, Case { false, 0 }, Case { false, 500 } }) {
+        SCOPED_TRACE(testing::Message() << "select fd " << c.selectFd << ", closed after " << c.closeAfterMs);
+        Start("Default", true, c.selectFd);
+        reports.clear();
+        ZELTWAINSetFaxFormat(2);
+        ZELTWAINAcquire(0);
+        EXPECT_TRUE(ZELTWAINIsAcquiring());
+        ZELTWAINAcquire(0); // a second one while the first runs is not started
+        QThread::msleep(c.closeAfterMs);
+        EXPECT_TRUE(ZELTWAINIsAcquiring());
+        QElapsedTimer timer;
+        timer.start();
+        ZELTWAINCloseSource();
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_FALSE(ZELTWAINIsAcquiring());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(reports.empty());
+        ZELTWAINExit();
+    }
 }
 
 } // namespace

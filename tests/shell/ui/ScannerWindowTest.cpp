@@ -102,8 +102,15 @@ TEST(ScannerWindow, ScansOpenAsUntitledFaxPagesAndErrorsSayWhy)
 
     ZELTWAINSetSource("test:7");
     frame->RunCommand(cmd::AcquireImage);
-    ASSERT_TRUE(WaitUntil([&] { return Idle(frame); }, 30));
-    EXPECT_EQ(MessageBox::TakeShownTexts(),
+    // The commands come back with the end of the scan; the error's box comes with its report.
+    QStringList shown;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shown += MessageBox::TakeShownTexts();
+            return !shown.isEmpty() && Idle(frame);
+        },
+        30));
+    EXPECT_EQ(shown,
         QStringList { "Twain Source could not be opened. Possible errors:\n1. Scanner is not attached.\n2. Scanner "
                       "driver is not installed properly." });
     EXPECT_EQ(Documents(frame), before + 2);
