@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -19,7 +20,7 @@ constexpr int kScanDpi = 200;
 
 struct Library {
     std::mutex mutex; // SANE's own calls, one at a time
-    QPointer<QObject> window;
+    QPointer<QObject> delivery; // a child of the window, on its thread
     TwainReportHandler onReport;
     bool initialised = false;
     int faxConverting = 1;
@@ -27,6 +28,11 @@ struct Library {
     std::thread acquisition;
     std::atomic<bool> acquiring { false };
     scanner::ScanCancel cancel; // a cancelled acquisition reports nothing
+    // Reports on their way to the window's thread, each with the handler it goes to. They
+    // pass under our own lock, and the queued call that tells of them carries nothing, so that
+    // the hand-over is one a thread checker can see.
+    std::mutex reportsMutex;
+    std::deque<std::pair<TwainReportHandler, TwainReport>> reports;
     // A program that ends without ZELTWAINExit still waits for the last acquisition's thread.
     ~Library()
     {
@@ -46,14 +52,36 @@ imaging::FaxForm FormOf(int faxConverting)
     return imaging::FaxForm::Fine;
 }
 
+// On the window's thread: the oldest report goes to its handler.
+void DeliverReport()
+{
+    std::pair<TwainReportHandler, TwainReport> next;
+    {
+        std::lock_guard lock(g_twain.reportsMutex);
+        if (g_twain.reports.empty())
+            return;
+        next = std::move(g_twain.reports.front());
+        g_twain.reports.pop_front();
+    }
+    next.first(next.second);
+}
+
+class ReportDelivery : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void Deliver() { DeliverReport(); }
+};
+
 void Report(TwainReport report)
 {
-    if (g_twain.cancel.IsCancelled() || !g_twain.window)
+    if (g_twain.cancel.IsCancelled() || !g_twain.delivery)
         return;
-    auto shared = std::make_shared<TwainReport>(std::move(report));
-    TwainReportHandler handler = g_twain.onReport;
-    QMetaObject::invokeMethod(
-        g_twain.window.data(), [handler, shared] { handler(*shared); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(g_twain.reportsMutex);
+        g_twain.reports.emplace_back(g_twain.onReport, std::move(report));
+    }
+    QMetaObject::invokeMethod(g_twain.delivery.data(), "Deliver", Qt::QueuedConnection);
 }
 
 void JoinAcquisition()
@@ -101,7 +129,8 @@ int ZELTWAINInit(QObject* window, TwainReportHandler onReport)
             return 2;
         g_twain.initialised = true;
     }
-    g_twain.window = window;
+    delete g_twain.delivery.data();
+    g_twain.delivery = new ReportDelivery(window);
     g_twain.onReport = std::move(onReport);
     return 0;
 }
@@ -159,6 +188,11 @@ void ZELTWAINExit()
     if (g_twain.initialised)
         sane_exit();
     g_twain.initialised = false;
-    g_twain.window = nullptr;
+    delete g_twain.delivery.data(); // with the events still posted to it
+    g_twain.delivery = nullptr;
     g_twain.onReport = {};
+    std::lock_guard reportsLock(g_twain.reportsMutex);
+    g_twain.reports.clear(); // what the window has not taken yet goes with the library
 }
+
+#include "ZelTwain.moc"
