@@ -21,8 +21,11 @@ public:
         : m_cancel(cancel)
     {
         std::lock_guard lock(m_cancel.m_mutex);
-        if (flowing)
-            m_cancel.m_waiting = handle;
+        if (!flowing)
+            return;
+        m_cancel.m_waiting = handle;
+        if (m_cancel.m_cancelled) // came since the scan thread last looked
+            sane_cancel(handle);
     }
     ~WaitingForData()
     {
