@@ -1,4 +1,5 @@
-// Documents printed into fax pages by the real tools, checked with tiffinfo and gm identify.
+// Documents printed into fax pages by the real tools, checked with tiffinfo and gm identify
+// and compared with what Ghostscript renders by hand.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -76,8 +77,9 @@ TEST(FaxPrinter, PdfPagesInEachModeAreFaxPages)
         int mode;
         const char* resolution;
         const char* height;
+        const char* yDpi;
     };
-    for (const Case& c : { Case { 1, "204, 98", "1146" }, Case { 2, "204, 196", "2292" } }) {
+    for (const Case& c : { Case { 1, "204, 98", "1146", "98" }, Case { 2, "204, 196", "2292", "196" } }) {
         SCOPED_TRACE(c.mode);
         FaxPrinterJob job;
         std::string why;
@@ -90,6 +92,13 @@ TEST(FaxPrinter, PdfPagesInEachModeAreFaxPages)
             << info; // the landscape page is turned onto a portrait page too
         EXPECT_THAT(info, HasSubstr(std::string("Resolution: ") + c.resolution + " pixels/inch"));
         EXPECT_THAT(info, HasSubstr("CCITT Group 4"));
+        // Pixel for pixel what Ghostscript itself renders of the document on the fax page.
+        const std::string byHand = Folder("by-hand") + "/pages.tif";
+        Shell(std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg4 -r204x") + c.yDpi
+            + " -dDEVICEWIDTHPOINTS=609.88 -dDEVICEHEIGHTPOINTS=841.89 -dFIXEDMEDIA -dPDFFitPage -sOutputFile=" + byHand
+            + " '" + pdf + "'");
+        ASSERT_TRUE(fs::exists(byHand));
+        EXPECT_EQ(Shell("tiffcmp -t " + pages[0] + " " + byHand + " >/dev/null; echo $?"), "0\n");
         // Only the pages and the group file are left in the job's folder.
         EXPECT_EQ(std::distance(fs::directory_iterator(job.folder), fs::directory_iterator()), 2);
     }
