@@ -144,12 +144,20 @@ TEST(FaxPrinter, BadDocumentsFailAndLeaveNoJob)
     std::ofstream(folder + "/junk.pdf") << "this is no PDF at all";
     std::ofstream(folder + "/junk.doc") << std::string(3000, '\x01');
     std::ofstream(folder + "/tool.exe") << "MZ";
+    // Ghostscript ends well on a PDF that needs a password, and renders nothing of it.
+    std::ofstream(folder + "/page.ps")
+        << "%!PS\n/Helvetica findfont 40 scalefont setfont 72 700 moveto (A) show showpage\n";
+    Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOwnerPassword=owner -sUserPassword=secret "
+          "-dEncryptionR=3 -dKeyLength=128 -sOutputFile="
+        + folder + "/locked.pdf " + folder + "/page.ps");
+    ASSERT_TRUE(fs::exists(folder + "/locked.pdf"));
     struct Case {
         std::string file;
         std::string reason;
     };
-    for (const Case& c : { Case { "empty.pdf", "empty" }, Case { "junk.pdf", "gs failed" },
-             Case { "tool.exe", "not a document" }, Case { "missing.pdf", "cannot be read" } }) {
+    for (const Case& c :
+        { Case { "empty.pdf", "empty" }, Case { "junk.pdf", "gs failed" }, Case { "locked.pdf", "no pages" },
+            Case { "tool.exe", "not a document" }, Case { "missing.pdf", "cannot be read" } }) {
         SCOPED_TRACE(c.file);
         FaxPrinterJob job;
         std::string why;
