@@ -13,6 +13,7 @@ packages=(
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev
   libsodium-dev
+  libsane-dev libsane1
   # e-mail broadcasts: MIME parsing
   libgmime-3.0-dev
   fonts-dejavu-core
@@ -23,6 +24,8 @@ packages=(
   libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
   dovecot-pop3d
+  # the printer queue for other programs, and its tests
+  cups-daemon cups-client
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop
   xvfb xauth

@@ -17,6 +17,8 @@ std::optional<bool> FrameCommandEnabled(int id, const FrameState& state)
     case cmd::About:
     case cmd::DateTimeFormat:
     case cmd::FaxNumberSettings:
+    case cmd::Preferences:
+    case cmd::PrintSetup:
         return true;
     case cmd::EditPaste:
         return state.clipboardHasImage;

@@ -23,6 +23,7 @@
 #include "outside/faxline/Calyx.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
+#include "shell/ui/CDlgMultipleResolutions.h"
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
 #include "ui_CDlgBroadcastSetup.h"
@@ -302,6 +303,10 @@ void CDlgBroadcastSetup::DetectPagesFormat()
     const std::vector<DocumentPages> documents = Documents();
     if (documents.empty() || DetectDocumentsFormat(documents, m_ui->currentPageRadio->isChecked()) != 0)
         return;
+    if (m_ui->allOpenFilesCheckBox->isChecked() && ReadIniInt("Methods_Settings", "Convert_Before_Sending", 1) != 0) {
+        CDlgMultipleResolutions notice(ReadIniInt("Methods_Settings", "Fax_Converting", 1), this);
+        notice.exec();
+    }
     const int format = std::clamp(ReadIniInt("Methods_Settings", "Fax_Converting", 1), 1, 3);
     m_formats->button(3236 + format - 1)->setChecked(true);
     OnFaxFormat();

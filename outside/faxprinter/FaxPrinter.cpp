@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "outside/platform/IniFile.h"
+#include "outside/platform/SafeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -114,9 +115,11 @@ bool WriteGroupFile(const fs::path& folder, bool colour, std::string* groupFile,
         *why = "the document has no pages";
         return false;
     }
-    bool written = ini::WriteString(*groupFile, kGroupSection, "Append Image Enabled", colour ? "No" : "Yes");
-    for (size_t i = 0; i < pages.size() && written; ++i)
-        written = ini::WriteString(*groupFile, "Page " + std::to_string(i + 1), "FileName", pages[i]);
+    // Written in one go: a write per key would make the file anew (and sync it) for each page.
+    std::string text = std::string("[") + kGroupSection + "]\nAppend Image Enabled=" + (colour ? "No" : "Yes") + "\n";
+    for (size_t i = 0; i < pages.size(); ++i)
+        text += "[Page " + std::to_string(i + 1) + "]\nFileName=" + pages[i] + "\n";
+    const bool written = files::ReplaceFileContents(*groupFile, text);
     if (!written)
         *why = "the group file could not be written";
     return written;

@@ -7,7 +7,9 @@
 #include "shell/ui/CDlgFaxConfig.h"
 #include "shell/ui/CDlgFaxNumberChars.h"
 #include "shell/ui/CDlgGettingStarted.h"
+#include "shell/ui/CDlgPreferences.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/PrinterSetup.h"
 
 void RegisterAppCommands(CMainFrame* frame)
 {
@@ -46,4 +48,11 @@ void RegisterAppCommands(CMainFrame* frame)
              dialog.exec();
          },
             {}, {}, {} });
+    frame->SetCommandHandler(Preferences,
+        { [frame] {
+             CDlgPreferences dialog(frame);
+             dialog.exec();
+         },
+            {}, {}, {} });
+    frame->SetCommandHandler(PrintSetup, { [frame] { OnPrintSetup(frame); }, {}, {}, {} });
 }

@@ -14,6 +14,7 @@
 #include "outside/faxline/PortBackend.h"
 #include "outside/faxline/modem/ClassOneBackend.h"
 #include "shell/CBroadcastApp.h"
+#include "shell/FaxPrinterMode.h"
 #include "shell/InstanceLock.h"
 #include "shell/ProgramFolders.h"
 #include "shell/SettingsStore.h"
@@ -22,12 +23,13 @@
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/DocumentOpening.h"
 #include "shell/ui/EmailLink.h"
 #include "shell/ui/FaxPrinterLink.h"
-#include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 #include "shell/ui/ProgramIcon.h"
+#include "shell/ui/ScannerLink.h"
 
 namespace {
 QMessageBox::Icon BoxIcon(NoticeIcon icon)
@@ -137,6 +139,10 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
         return false;
 
     SetupDataFolders();
+    if (!SetFaxPrinterMode(ReadIniInt("Methods_Settings", "Fax_Converting", 1))) {
+        MessageBox::Show(nullptr, QStringLiteral("Error setting Quillon Sendwell printer."), QMessageBox::Critical);
+        return false;
+    }
 
     {
         CDlgSplash splash;
@@ -168,6 +174,7 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
     SetImageHost(frame);
     InstallFrameHosts(frame);
     StartEmailLink(frame);
+    StartScannerLink(frame);
     StartFaxPrinterLink(frame);
     PlaceMainWindow(frame);
 

@@ -39,6 +39,7 @@
 #include "shell/ui/ImageCommands.h"
 #include "import/ui/ImportCommands.h"
 #include "shell/ui/MessageBox.h"
+#include "shell/ui/PrinterSetup.h"
 #include "shell/ui/ToolIcons.h"
 
 bool g_bDroppingFile = false;
@@ -239,6 +240,11 @@ QString CMainFrame::PaneText(int pane) const
     if (pane == kPanePageCount)
         return m_pageCountPane->text();
     return statusBar()->currentMessage();
+}
+
+QPrinter* CMainFrame::Printer()
+{
+    return ChosenPrinter();
 }
 
 void CMainFrame::SetCommandHandler(int id, CommandHandler handler)

@@ -46,7 +46,7 @@ public:
     void SetStatusPaneText(int pane, const QString& text) override { SetPaneText(pane, text); }
     void AddToRecentFileList(const std::string& path) override;
     bool IsDroppingFile() const override;
-    QPrinter* Printer() override { return nullptr; }
+    QPrinter* Printer() override;
     void ShowSettingWarning(const char* section, const char* key, const QString& caption, const QString& text) override;
     QToolBar* MainToolBar() const { return m_wndToolBar; }
     QAction* Action(int id) const { return m_actions.value(id); }

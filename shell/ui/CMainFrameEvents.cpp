@@ -15,6 +15,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FaxPrinterLink.h"
+#include "shell/ui/ScannerLink.h"
 #include "shell/ui/FrameHosts.h"
 #include "shell/ui/MessageBox.h"
 
@@ -179,6 +180,7 @@ void CMainFrame::OnDestroy()
     FreeQueuedBroadcasts();
     CalyxReleaseDriver(1);
     KillFaxMessage(this);
+    StopScannerLink();
     // The lock goes last: a second instance must not open ports this one still holds.
     StopFaxPrinterLink();
     RemoveFrameHosts();

@@ -18,7 +18,7 @@
 #include "outside/pipe/PrinterPipe.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
-#include "shell/ProgramFolders.h"
+#include "shell/FaxPrinterMode.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPipeName = "faxprinter";
 constexpr const char* kGroupSection = "Quillon Sendwell";
 
 struct Link {
@@ -140,11 +139,6 @@ void OnPrinterJobDone(const PrinterReport& report)
 
 } // namespace
 
-std::string FaxPrinterSpoolFolder()
-{
-    return RuntimeSendwellFolder() + "/spool";
-}
-
 std::string FaxPrinterSocketPath()
 {
     return g_link.socketPath;
@@ -154,7 +148,7 @@ void StartFaxPrinterLink(CMainFrame* frame)
 {
     g_link.frame = frame;
     ClearSpool(FaxPrinterSpoolFolder());
-    g_link.socketPath = PrinterPipePath(RuntimeSendwellFolder(), kPipeName);
+    g_link.socketPath = FaxPrinterSocketFile();
     if (!PellanStartPipeServer(g_link.socketPath, OnPrinterJobDone))
         theApp.ReportPortStatus(-1, "The fax printer link could not be started: its folder is not private.");
     SetDocumentConverter(PrintDocument);

@@ -11,8 +11,7 @@ class CMainFrame;
 void StartFaxPrinterLink(CMainFrame* frame);
 void StopFaxPrinterLink();
 
-// The spool folder of the jobs, and the socket the jobs report to.
-std::string FaxPrinterSpoolFolder();
+// The socket the jobs report to, while the link is up.
 std::string FaxPrinterSocketPath();
 
 // Opens the pages a group file names (only a group file of the spool's own jobs).

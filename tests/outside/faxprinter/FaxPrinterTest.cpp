@@ -1,4 +1,5 @@
-// Documents printed into fax pages by the real tools, checked with tiffinfo and gm identify.
+// Documents printed into fax pages by the real tools, checked with tiffinfo and gm identify
+// and compared with what Ghostscript renders by hand.
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -76,8 +77,9 @@ TEST(FaxPrinter, PdfPagesInEachModeAreFaxPages)
         int mode;
         const char* resolution;
         const char* height;
+        const char* yDpi;
     };
-    for (const Case& c : { Case { 1, "204, 98", "1146" }, Case { 2, "204, 196", "2292" } }) {
+    for (const Case& c : { Case { 1, "204, 98", "1146", "98" }, Case { 2, "204, 196", "2292", "196" } }) {
         SCOPED_TRACE(c.mode);
         FaxPrinterJob job;
         std::string why;
@@ -90,6 +92,13 @@ TEST(FaxPrinter, PdfPagesInEachModeAreFaxPages)
             << info; // the landscape page is turned onto a portrait page too
         EXPECT_THAT(info, HasSubstr(std::string("Resolution: ") + c.resolution + " pixels/inch"));
         EXPECT_THAT(info, HasSubstr("CCITT Group 4"));
+        // Pixel for pixel what Ghostscript itself renders of the document on the fax page.
+        const std::string byHand = Folder("by-hand") + "/pages.tif";
+        Shell(std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg4 -r204x") + c.yDpi
+            + " -dDEVICEWIDTHPOINTS=609.88 -dDEVICEHEIGHTPOINTS=841.89 -dFIXEDMEDIA -dPDFFitPage -sOutputFile=" + byHand
+            + " '" + pdf + "'");
+        ASSERT_TRUE(fs::exists(byHand));
+        EXPECT_EQ(Shell("tiffcmp -t " + pages[0] + " " + byHand + " >/dev/null; echo $?"), "0\n");
         // Only the pages and the group file are left in the job's folder.
         EXPECT_EQ(std::distance(fs::directory_iterator(job.folder), fs::directory_iterator()), 2);
     }
@@ -135,12 +144,20 @@ TEST(FaxPrinter, BadDocumentsFailAndLeaveNoJob)
     std::ofstream(folder + "/junk.pdf") << "this is no PDF at all";
     std::ofstream(folder + "/junk.doc") << std::string(3000, '\x01');
     std::ofstream(folder + "/tool.exe") << "MZ";
+    // Ghostscript ends well on a PDF that needs a password, and renders nothing of it.
+    std::ofstream(folder + "/page.ps")
+        << "%!PS\n/Helvetica findfont 40 scalefont setfont 72 700 moveto (A) show showpage\n";
+    Shell("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOwnerPassword=owner -sUserPassword=secret "
+          "-dEncryptionR=3 -dKeyLength=128 -sOutputFile="
+        + folder + "/locked.pdf " + folder + "/page.ps");
+    ASSERT_TRUE(fs::exists(folder + "/locked.pdf"));
     struct Case {
         std::string file;
         std::string reason;
     };
-    for (const Case& c : { Case { "empty.pdf", "empty" }, Case { "junk.pdf", "gs failed" },
-             Case { "tool.exe", "not a document" }, Case { "missing.pdf", "cannot be read" } }) {
+    for (const Case& c :
+        { Case { "empty.pdf", "empty" }, Case { "junk.pdf", "gs failed" }, Case { "locked.pdf", "no pages" },
+            Case { "tool.exe", "not a document" }, Case { "missing.pdf", "cannot be read" } }) {
         SCOPED_TRACE(c.file);
         FaxPrinterJob job;
         std::string why;
