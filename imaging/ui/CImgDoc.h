@@ -119,6 +119,7 @@ public:
     // the note font, the stamp picture, Select, Save, Load and Burn In.
     void OnAnnoObject(int type);
     void OnAnnoFont();
+    void OnAnnoLineWidth();
     void OnAnnoStampImage();
     void OnAnnoSelect();
     void OnAnnoSave();

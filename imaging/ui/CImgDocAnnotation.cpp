@@ -6,6 +6,7 @@
 #include "imaging/AnnotationBurnIn.h"
 #include "imaging/ImageFileType.h"
 #include "imaging/ImageSaving.h"
+#include "imaging/ui/CDlgLineWidth.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageHost.h"
@@ -122,6 +123,14 @@ void CImgDoc::OnAnnoFont()
         m_bNoteFontChosen = true;
         RepaintAnnotationArea();
     }
+}
+
+void CImgDoc::OnAnnoLineWidth()
+{
+    const ZelAnnoSet set = m_pAnnotation->Set();
+    CDlgLineWidth dialog(ZelAnnoGetLineWidth(set), MainWindowOf());
+    if (dialog.exec() == QDialog::Accepted)
+        ZelAnnoSetLineWidth(set, dialog.m_nWidth);
 }
 
 void CImgDoc::OnAnnoStampImage()

@@ -7,6 +7,7 @@
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "shell/CommandIds.h"
+#include "shell/ui/CDlgPersonalizedStamp.h"
 #include "shell/ui/CMainFrame.h"
 
 namespace {

@@ -2,12 +2,15 @@
 // files and .ann files, the change prompts, burn-in and turning with the page.
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <gmock/gmock.h>
 
 #include "imaging/AnnotationBurnIn.h"
 #include "imaging/DisplayMode.h"
+#include "imaging/ui/CDlgLineWidth.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageDocuments.h"
@@ -16,10 +19,13 @@
 #include "outside/imaging/PngFormat.h"
 #include "outside/imaging/TiffFormat.h"
 #include "shell/CBroadcastApp.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/CDlgPersonalizedStamp.h"
 #include "shell/ui/FileDialog.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/imaging/ui/ImageFixtures.h"
 #include "tests/imaging/ui/ImageTestHost.h"
+#include "tests/imaging/ui/ModalDriver.h"
 
 namespace {
 
@@ -407,6 +413,78 @@ TEST_F(AnnotationDocumentTest, BurnInOfAPngOrAPastedPageChangesThePageInMemory)
     EXPECT_TRUE(scanned->IsModified());
     EXPECT_FALSE(QFile::exists(QStringLiteral("UNTITLED")));
     scanned->SetModifiedFlag(false);
+}
+
+TEST_F(AnnotationDocumentTest, LineWidthDialogSetsTheWidthOfNewLines)
+{
+    CImgDoc* doc = Open(WriteTiff("width.tif", 1));
+    ASSERT_NE(doc, nullptr);
+    doc->OnAnnoObject(5);
+    ZelAnnoSetLineWidth(doc->m_pAnnotation->Set(), 4);
+    int startedAt = 0;
+    ModalDriver<CDlgLineWidth> choose([&](CDlgLineWidth& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("widthListWidget");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 10);
+        startedAt = list->currentItem() ? list->currentItem()->text().toInt() : 0;
+        list->setCurrentRow(8);
+        dialog.accept();
+    });
+    doc->OnAnnoLineWidth();
+    EXPECT_TRUE(choose.shown);
+    EXPECT_EQ(startedAt, 4);
+    EXPECT_EQ(ZelAnnoGetLineWidth(doc->m_pAnnotation->Set()), 9);
+    // A horizontal line 9 pixels wide.
+    DragOnPage(doc, { 100, 200 }, { 300, 200 });
+    const imaging::PageImage burned = PageWithObjects(doc->m_hDIB, *doc->m_pAnnotation);
+    EXPECT_TRUE(IsDark(burned, 200, 196));
+    EXPECT_TRUE(IsDark(burned, 200, 203));
+    EXPECT_FALSE(IsDark(burned, 200, 206));
+}
+
+TEST_F(AnnotationDocumentTest, PersonalizedStampComesFromItsSettingOrIsAskedForOnce)
+{
+    WriteIniString("Personalized Stamp", "FileName", "");
+    CImgDoc* doc = Open(WriteTiff("personal.tif", 1));
+    ASSERT_NE(doc, nullptr);
+    const std::string picture = fixtures::TestPath("signature.png");
+    ASSERT_TRUE(imaging::SavePng(picture, MarkedPage(0)));
+
+    // A picture that cannot be read leaves the tool unselected.
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(fixtures::TestPath("missing.png")), 1 });
+    doc->OnAnnoObject(21);
+    EXPECT_FALSE(doc->m_pAnnotation->m_bPersonalized);
+    EXPECT_TRUE(ZelAnnoIsSelectMode(doc->m_pAnnotation->Set()));
+
+    WriteIniString("Personalized Stamp", "FileName", "");
+    FileDialog::QueueAnswer(FileDialog::Answer { QString::fromStdString(picture), 1 });
+    doc->OnAnnoObject(21);
+    EXPECT_TRUE(doc->m_pAnnotation->m_bPersonalized);
+    EXPECT_EQ(ZelAnnoGetObjectType(doc->m_pAnnotation->Set()), 3);
+    EXPECT_EQ(ReadIniString("Personalized Stamp", "FileName", ""), picture);
+    FileDialog::TakeRequests();
+    doc->OnAnnoObject(21);
+    EXPECT_TRUE(FileDialog::TakeRequests().isEmpty()) << "the setting names the picture now";
+
+    // The settings dialog refuses an empty or missing file and keeps a real one.
+    struct Case {
+        QString typed;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = { { "", "Please select your stamp file first." },
+        { QString::fromStdString(fixtures::TestPath("nothing.tif")), "The selected file does not exist." },
+        { QString::fromStdString(picture), nullptr } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        MessageBox::TakeShownTexts();
+        CDlgPersonalizedStamp dialog;
+        dialog.findChild<QLineEdit*>("fileLineEdit")->setText(c.typed);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.message == nullptr);
+        if (c.message) {
+            EXPECT_THAT(MessageBox::TakeShownTexts(), testing::ElementsAre(c.message));
+        }
+    }
 }
 
 } // namespace
