@@ -487,4 +487,88 @@ TEST_F(AnnotationDocumentTest, PersonalizedStampComesFromItsSettingOrIsAskedForO
     }
 }
 
+TEST(AnnotationSet, ChangePromptAsksOnlyForChangesAndKnowsTiffByItsName)
+{
+    struct Case {
+        const char* path;
+        bool changed;
+        bool answer;
+        bool asked;
+        bool intoTiff;
+        bool intoAnnFile;
+    };
+    const Case cases[] = {
+        { "a.TIF", true, true, true, true, false },
+        { "a.tif", true, false, true, false, false },
+        { "a.tif", false, true, false, false, false },
+        { "a.tiff", true, true, true, false, true },
+        { "a.png", true, true, true, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CAnnotation annotation;
+        const std::string path = fixtures::TestPath(c.path);
+        QFile::remove(QString::fromStdString(path));
+        ASSERT_TRUE(imaging::TiffAppendPage(path, MarkedPage(0), imaging::TiffCompression::Group4));
+        annotation.m_szPath = path;
+        ZelAnnoSetObjectType(annotation.Set(), 6);
+        ZelAnnoLButtonDown(annotation.Set(), 10, 10);
+        ZelAnnoLButtonUp(annotation.Set(), 50, 50);
+        annotation.SetModified(c.changed);
+        bool asked = false;
+        bool chose = false;
+        const std::string annFile = fixtures::TestPath("prompted.ann");
+        QFile::remove(QString::fromStdString(annFile));
+        const int saved = annotation.SaveIfChanged(
+            [&] {
+                asked = true;
+                return c.answer;
+            },
+            [&]() -> std::optional<std::string> {
+                chose = true;
+                return annFile;
+            });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(chose, c.intoAnnFile);
+        EXPECT_EQ(saved, c.intoTiff || c.intoAnnFile ? 1 : 0);
+        EXPECT_EQ(StoredObjects(path).size(), c.intoTiff ? 1u : 0u);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(annFile)), c.intoAnnFile);
+        EXPECT_FALSE(annotation.IsModified());
+    }
+}
+
+TEST(AnnotationSet, NoteFontHeightFollowsThePagesResolution)
+{
+    struct Case {
+        int tenths;
+        int dpi;
+        int pixels;
+    };
+    for (const Case& c : { Case { 120, 196, 33 }, Case { 100, 98, 14 }, Case { 125, 200, 33 }, Case { 80, 72, 8 } }) {
+        SCOPED_TRACE(c.tenths);
+        EXPECT_EQ(NoteFontPixelHeight(c.tenths, c.dpi), c.pixels);
+    }
+    imaging::PageImage page = imaging::PageImage::Create(10, 10, 1);
+    EXPECT_EQ(NoteFontDpi(page), 0) << "no resolution";
+    page.SetDpi(204, 196);
+    EXPECT_EQ(NoteFontDpi(page), 196);
+}
+
+TEST(AnnotationSet, AnOversizedAnnFileIsRefusedBeforeItIsRead)
+{
+    const QString path = QString::fromStdString(fixtures::TestPath("huge.ann"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(anno::kMaxStoredBytes) + 1));
+    }
+    CAnnotation annotation;
+    EXPECT_FALSE(annotation.LoadFromFile(path.toStdString()));
+    EXPECT_THAT(annotation.LastRefusal(), testing::HasSubstr("larger than"));
+    EXPECT_FALSE(annotation.LoadFromFile(fixtures::TestPath("absent.ann")));
+    EXPECT_THAT(annotation.LastRefusal(), testing::HasSubstr("cannot be opened"));
+    EXPECT_EQ(annotation.GetObjectCount(), 0);
+    QFile::remove(path);
+}
+
 } // namespace
