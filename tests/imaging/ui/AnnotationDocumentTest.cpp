@@ -487,6 +487,39 @@ TEST_F(AnnotationDocumentTest, PersonalizedStampComesFromItsSettingOrIsAskedForO
     }
 }
 
+TEST_F(AnnotationDocumentTest, ADamagedStoredSetIsReportedAndThePageStillOpens)
+{
+    const std::string path = WriteTiff("damaged tag.tif", 1);
+    const std::vector<std::uint8_t> lying = { 'S', 'W', 'A', 'N', 'N', 'O', 1, 0, 0xff, 0xff, 0, 0 };
+    ASSERT_TRUE(imaging::TiffWritePrivateBytes(path, lying));
+    CImgDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->HasPage());
+    const QStringList shown = MessageBox::TakeShownTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_THAT(shown[0].toStdString(), testing::HasSubstr("cannot be used: an object count of 65535"));
+    EXPECT_EQ(doc->m_pAnnotation->GetObjectCount(), 0);
+}
+
+TEST_F(AnnotationDocumentTest, TheOtherMouseToolsTakeTheMouseFromTheAnnotations)
+{
+    CImgDoc* doc = Open(WriteTiff("modes.tif", 1));
+    ASSERT_NE(doc, nullptr);
+    doc->OnAnnoObject(6);
+    doc->GetImgView()->OnZoomMode();
+    EXPECT_FALSE(ZelAnnoIsEditEnabled(doc->m_pAnnotation->Set()));
+    doc->GetImgView()->OnZoomMode();
+    EXPECT_TRUE(ZelAnnoIsEditEnabled(doc->m_pAnnotation->Set()));
+    doc->GetImgView()->SetDisplayMode(display::kNormal);
+    doc->GetImgView()->SetZoomRatio({ 1, 1, 1, 1 });
+    DragOnPage(doc, { 10, 10 }, { 60, 60 });
+    EXPECT_EQ(doc->m_pAnnotation->GetObjectCount(), 1) << "annotation mode again";
+    doc->GetImgView()->OnCutMode();
+    EXPECT_FALSE(ZelAnnoIsEditEnabled(doc->m_pAnnotation->Set()));
+    CImgView::EndCutMode();
+    EXPECT_TRUE(ZelAnnoIsEditEnabled(doc->m_pAnnotation->Set()));
+}
+
 TEST(AnnotationSet, ChangePromptAsksOnlyForChangesAndKnowsTiffByItsName)
 {
     struct Case {
