@@ -213,7 +213,7 @@ DecodeResult DecodeObjects(const std::uint8_t* data, std::size_t size)
         result.reason = "annotation data of an unknown version " + std::to_string(version);
         return result;
     }
-    // The smallest object takes 52 bytes, so a count the data cannot hold is a lie.
+    // Every object takes more than 52 bytes, so a count the data cannot hold is a lie.
     if (count > kMaxObjects || count > in.remaining() / 52) {
         result.reason = "an object count of " + std::to_string(count) + " that the data cannot hold";
         return result;

@@ -39,7 +39,6 @@ public:
     QImage stamp;
 
     void SetPage(int page);
-    int Page() const { return m_page; }
     void SetImageSize(QSizeF size) { m_imageSize = size; }
     QSizeF ImageSize() const { return m_imageSize; }
     void SetResolution(int xDpi, int yDpi);

@@ -208,11 +208,6 @@ void ZelAnnoSetPage(ZelAnnoSet set, int page)
     set->SetPage(page);
 }
 
-int ZelAnnoGetPage(ZelAnnoSet set)
-{
-    return set->Page();
-}
-
 int ZelAnnoRotate90(ZelAnnoSet set)
 {
     return set->Transform(anno::Rotation(90, set->ImageSize()), true);

@@ -70,7 +70,6 @@ void ZelAnnoPaint(ZelAnnoSet set, QPainter& painter);
 void ZelAnnoSetImageSize(ZelAnnoSet set, int width, int height);
 void ZelAnnoSetResolution(ZelAnnoSet set, int xDpi, int yDpi);
 void ZelAnnoSetPage(ZelAnnoSet set, int page);
-int ZelAnnoGetPage(ZelAnnoSet set);
 
 // The objects of the page shown follow the page: turned clockwise, mirrored.
 int ZelAnnoRotate90(ZelAnnoSet set);

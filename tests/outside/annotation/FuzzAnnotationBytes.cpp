@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const anno::DecodeResult result = anno::DecodeObjects(data, size);
-    // What was taken must store again as the same bytes.
-    if (result.ok
-        && anno::DecodeObjects(anno::EncodeObjects(result.objects).data(), anno::EncodeObjects(result.objects).size())
-                .objects.size()
-            != result.objects.size())
+    if (!result.ok)
+        return 0;
+    // What was taken must be stored and taken again whole.
+    const std::vector<std::uint8_t> again = anno::EncodeObjects(result.objects);
+    if (anno::DecodeObjects(again.data(), again.size()).objects.size() != result.objects.size())
         std::abort();
     return 0;
 }
