@@ -70,9 +70,7 @@ struct Fixture {
         ::mkdir(theApp.m_szDatabaseFolder.c_str(), 0755);
         QuietMessages messages;
         ListStore store(theApp.m_szDatabaseFolder, messages);
-        for (StoreTable t :
-            { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-            store.CreateIfMissing(t);
+        store.CreateMissingTables();
         int error = 0;
         faxLists = FaxListsDatabase_Open((theApp.m_szDatabaseFolder + kFaxListsFile).c_str(), &error);
         assignList

@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
 
+#include "bench/BenchSupport.h"
 #include "lists/ListExport.h"
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
@@ -28,10 +28,7 @@ namespace {
 
 const std::string& BenchFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/sendwell-bench-contacts-XXXXXX";
-        return std::string(mkdtemp(pattern)) + "/";
-    }();
+    static const std::string folder = MakeBenchFolder("contacts");
     return folder;
 }
 
@@ -40,27 +37,9 @@ struct Quiet : ListStoreMessages {
     void Error(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 
-template <size_t N> void Fill(char (&field)[N], const char* format, long value)
-{
-    memset(field, 0, N);
-    snprintf(field, N, format, value);
-}
-
 void MakeContact(int i, int n, ContactRecord* c)
 {
-    const long spread = (long(i) * 7919) % n;
-    Fill(c->name, "Person %ld", i);
-    Fill(c->company, "Company %ld", i % 5000);
-    Fill(c->department, "Department %ld", i % 50);
-    Fill(c->faxNumber, "+1 (555) 4%06ld", spread);
-    Fill(c->title, "Title %ld", i % 7);
-    Fill(c->phoneNumber, "+1 (555) 7%06ld", spread);
-    Fill(c->address, "%ld Main Street", i);
-    Fill(c->address2, "Suite %ld", i % 300);
-    Fill(c->city, "City %ld", i % 1000);
-    Fill(c->state, "S%ld", i % 50);
-    Fill(c->zipCode, "%05ld", i % 100000);
-    Fill(c->email, "person%ld@example.com", i);
+    MakeBenchContact(i, (long(i) * 7919) % n, c);
     c->faxesSent = i % 9;
     Fill(c->lastDateSent, "%02ld032014", 1 + i % 28);
 }
@@ -74,9 +53,7 @@ const std::string& FaxListOf(int n)
         return found->second;
     Quiet quiet;
     ListStore store(BenchFolder(), quiet);
-    for (StoreTable table :
-        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-        store.CreateIfMissing(table);
+    store.CreateMissingTables();
     const std::string name = "List" + std::to_string(n);
     int error = 0;
     DBHANDLE faxLists = FaxListsDatabase_Open((BenchFolder() + kFaxListsFile).c_str(), &error);

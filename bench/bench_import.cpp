@@ -3,7 +3,6 @@
 // CSV import (the sqlite3 shell's ".import --csv") into a table with a unique index over the
 // same fields. Prints seconds, the ratios and the peak memory.
 //   bench_import [lines]   (default 1,000,000)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "bench/BenchSupport.h"
 #include "import/ListImporter.h"
 #include "lists/StarterDatabase.h"
 #include "shell/CBroadcastApp.h"
@@ -60,13 +60,6 @@ void WriteCsv(const std::string& path, long lines, bool withHeader)
             std::snprintf(line, sizeof line, "N/A,Mr,Contact %ld,Sales,Company,Street,,City,State,00000,,,0,\r\n", n);
         out << line;
     }
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double OurImport(const std::string& folder, const std::string& file, const std::string& list)

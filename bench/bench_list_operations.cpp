@@ -6,14 +6,13 @@
 // Prints the times and the ratios (ours / SQLite).
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "lists/ListFiles.h"
 #include "lists/ListOperations.h"
 #include "lists/ListStore.h"
@@ -32,12 +31,6 @@ struct Quiet : ListStoreMessages {
     void Error(const std::string& text) override { fprintf(stderr, "error: %s\n", text.c_str()); }
 };
 
-template <size_t N> void Fill(char (&field)[N], const char* format, long value)
-{
-    memset(field, 0, N);
-    snprintf(field, N, format, value);
-}
-
 long NumberOf(int i)
 {
     return (long(i % kDistinctNumbers) * 7919) % kDistinctNumbers;
@@ -45,18 +38,7 @@ long NumberOf(int i)
 
 void MakeContact(int i, ContactRecord* c)
 {
-    memset(c, 0, sizeof *c);
-    Fill(c->name, "Person %ld", i);
-    Fill(c->company, "Company %ld", i % 5000);
-    Fill(c->department, "Department %ld", i % 50);
-    Fill(c->faxNumber, "+1 (555) 4%06ld", NumberOf(i));
-    Fill(c->title, "Title %ld", i % 7);
-    Fill(c->phoneNumber, "+1 (555) 7%06ld", NumberOf(i));
-    Fill(c->address, "%ld Main Street", i);
-    Fill(c->city, "City %ld", i % 1000);
-    Fill(c->state, "S%ld", i % 50);
-    Fill(c->zipCode, "%05ld", i % 100000);
-    Fill(c->email, "person%ld@example.com", i);
+    MakeBenchContact(i, NumberOf(i), c);
 }
 
 // The remove list and the second list hold the even contacts.
@@ -70,13 +52,6 @@ void MakeRemoved(int i, RemoveContactRecord* r)
     memset(r, 0, sizeof *r);
     Fill(r->name, "Person %ld", i);
     Fill(r->faxNumber, "1-555-4%06ld", NumberOf(i)); // the same digits, other punctuation
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Check(bool ok, const char* what)
@@ -257,8 +232,7 @@ double TimeSqlite(const std::string& built, const std::string& copy, const std::
 
 int main()
 {
-    char pattern[] = "/tmp/sendwell-bench-listops-XXXXXX";
-    const std::string root = std::string(mkdtemp(pattern)) + "/";
+    const std::string root = MakeBenchFolder("listops");
     Ours ours(root + "lists/");
     printf("building the lists (%d contacts, %d remove entries)...\n", kContacts, kContacts / 2);
     fflush(stdout);

@@ -11,10 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "outside/listdb/ListDatabase.h"
 
 namespace {
@@ -23,37 +23,14 @@ constexpr int kContacts = 1000000;
 
 const std::string& BenchFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/sendwell-bench-listdb-XXXXXX";
-        return std::string(mkdtemp(pattern)) + "/";
-    }();
+    static const std::string folder = MakeBenchFolder("listdb");
     return folder;
-}
-
-template <size_t N> void Fill(char (&field)[N], const char* format, long value)
-{
-    memset(field, 0, N);
-    snprintf(field, N, format, value);
 }
 
 // Contact i; the fax numbers are spread so that their order is not the order of adding.
 void MakeContact(int i, ContactRecord* c)
 {
-    long spread = (long(i) * 7919) % kContacts;
-    Fill(c->name, "Person %ld", i);
-    Fill(c->company, "Company %ld", i % 5000);
-    Fill(c->department, "Department %ld", i % 50);
-    Fill(c->faxNumber, "+1 (555) 4%06ld", spread);
-    Fill(c->title, "Title %ld", i % 7);
-    Fill(c->phoneNumber, "+1 (555) 7%06ld", spread);
-    Fill(c->address, "%ld Main Street", i);
-    Fill(c->address2, "Suite %ld", i % 300);
-    Fill(c->city, "City %ld", i % 1000);
-    Fill(c->state, "S%ld", i % 50);
-    Fill(c->zipCode, "%05ld", i % 100000);
-    Fill(c->email, "person%ld@example.com", i);
-    c->faxesSent = 0;
-    memset(c->lastDateSent, 0, sizeof c->lastDateSent);
+    MakeBenchContact(i, (long(i) * 7919) % kContacts, c);
 }
 
 std::string BuildPhoneBook(const std::string& name, bool oneFaxNumber = false, int contacts = kContacts)
@@ -137,9 +114,9 @@ void BM_SqliteBulkAdd(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteBulkAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_OpenAndCount(benchmark::State& state)
+// Each iteration opens the phone book, counts it and closes it again.
+void OpenAndCountEach(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = SharedPhoneBook();
     for (auto _ : state) {
         int error = 0;
         DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
@@ -149,6 +126,12 @@ void BM_OpenAndCount(benchmark::State& state)
         if (count != kContacts)
             abort();
     }
+}
+
+void BM_OpenAndCount(benchmark::State& state)
+{
+    const std::string& path = SharedPhoneBook();
+    OpenAndCountEach(state, path);
 }
 BENCHMARK(BM_OpenAndCount)->Unit(benchmark::kMicrosecond);
 
@@ -167,15 +150,7 @@ void BM_OpenWithStaleHeaderCount(benchmark::State& state)
         fclose(file);
         return stale;
     }();
-    for (auto _ : state) {
-        int error = 0;
-        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
-        int count = 0;
-        CL_GetRecCount(book, &count);
-        CL_ClosePhoneBook(book);
-        if (count != kContacts)
-            abort();
-    }
+    OpenAndCountEach(state, path);
 }
 BENCHMARK(BM_OpenWithStaleHeaderCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 

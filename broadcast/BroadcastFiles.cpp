@@ -229,3 +229,10 @@ void DeletePageFiles(CBroadcast* b)
         ::unlink(page.c_str());
     }
 }
+
+bool CBroadcast::ClearTestLog()
+{
+    if (::mkdir(m_strTestFolder.c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
+    return ReplaceFileContents(m_strTestLogFile, "");
+}

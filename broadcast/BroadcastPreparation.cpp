@@ -133,6 +133,7 @@ private:
     DBHANDLE m_hSource = nullptr;
     std::string m_sourceName;
     int m_nAdded = 0;
+    std::vector<std::string> m_sourceOfRecord; // the fax list of each record of the temporary book
     std::vector<std::string> m_tooLong;
     std::string m_today;
 };
@@ -231,6 +232,9 @@ bool ListPreparation::FilterAndCopy(int n)
             return false;
         }
         ++m_nAdded;
+        m_sourceOfRecord.push_back(m_sourceName);
+        if (m_in.phoneBookTest)
+            continue; // nothing is sent to the contact
         ++contact.faxesSent;
         text::CopyToFixed(contact.lastDateSent, sizeof contact.lastDateSent, m_today);
         CL_ModifyItem(m_hSource, recno, &contact);
@@ -310,7 +314,8 @@ int ListPreparation::Run()
 {
     if (!m_in.faxLists || m_in.listEntries == 0)
         return 0;
-    m_ui.Information("Preparing the fax list for sending, may take a few minutes.");
+    m_ui.Information(m_in.phoneBookTest ? "Preparing the fax list for testing, may take a few minutes."
+                                        : "Preparing the fax list for sending, may take a few minutes.");
     m_ui.SetWaitCursor(true);
     struct CursorBack {
         PreparationUi& ui;
@@ -323,9 +328,10 @@ int ListPreparation::Run()
     m_b.m_strListNames.clear();
     m_today = TodayDDMMYYYY();
 
-    const std::string broadcasts = g_szDataFolder + "/Broadcasts";
+    const char* folderName = m_in.phoneBookTest ? "TestPhoneBook" : "Broadcasts";
+    const std::string broadcasts = g_szDataFolder + "/" + folderName;
     if (::mkdir(broadcasts.c_str(), 0755) != 0 && errno != EEXIST) {
-        m_ui.Error("Couldn't create \\Broadcasts directory.");
+        m_ui.Error(std::string("Couldn't create \\") + folderName + " directory.");
         return 0;
     }
     const std::string name = TemporaryPhoneBookName(std::time(nullptr));
@@ -370,7 +376,9 @@ int ListPreparation::Run()
         return 0;
     }
     m_ui.ShowCopyProgress(true);
-    RecipientCopy copy { &m_b, m_hTempPhoneBook, &m_ui };
+    RecipientCopy copy { &m_b, m_hTempPhoneBook, &m_ui, 0, 0, &m_sourceOfRecord };
+    if (m_in.phoneBookTest)
+        m_b.m_SourceLists.assign(size_t(m_nAdded), std::string());
     const int result = CL_EnumItems(
         m_hTempPhoneBook, m_in.filter == RemoveFilter::None ? "PRS_ID" : "PRS_PHONE", AddRecipientCallback, &copy);
     CL_OptimizeSuspend(m_hTempPhoneBook);
@@ -381,6 +389,31 @@ int ListPreparation::Run()
         m_ui.Error("Could not create faxlist!");
         return 0;
     }
+    return 1;
+}
+
+// The tail of a phone-book test: no pages and no broadcast.log; the test log starts empty.
+int FinishTestPreparation(CBroadcast& b, const PreparationInput& in, PreparationUi& ui)
+{
+    if (b.m_pStatDoc)
+        b.m_pStatDoc->SetTotalFaxes(b.m_nRecipients);
+    b.m_tStart = in.start;
+    b.m_tEnd = in.end;
+    b.m_bTestMode = 1;
+    b.m_bRemoveBadNumbers = in.removeBadNumbers ? 1 : 0;
+    b.m_nDialTimeout = in.dialTimeout;
+    WriteProfileInt("Fax", "Use_Long_Distance", in.useLocalAreaCodes ? 1 : 0);
+    b.MakeFolders();
+    b.SetFileNames();
+    b.m_nDocPages = 0;
+    b.m_nCoverPages = 0;
+    b.m_FaxParam.totalPages = 0;
+    b.m_nMaxSendTime = 0;
+    if (!b.ClearTestLog()) {
+        ui.Error("Couldn't create the " + b.m_strTestLogFile + " file.");
+        return 0;
+    }
+    b.RefreshPorts();
     return 1;
 }
 
@@ -475,6 +508,9 @@ int AddRecipientCallback(int recno, void* context)
     SetRecipientField(r.szCity, FieldText(c.city).c_str());
     SetRecipientField(r.szState, FieldText(c.state).c_str());
     SetRecipientField(r.szOriginalNumber, FieldText(c.email).c_str());
+    if (copy.sourceOfRecord && size_t(recno) <= copy.sourceOfRecord->size()
+        && size_t(copy.counter) < b.m_SourceLists.size())
+        b.m_SourceLists[size_t(copy.counter)] = (*copy.sourceOfRecord)[size_t(recno - 1)];
     b.ResetRecipient(copy.counter);
     ++copy.counter;
     return 1;
@@ -482,7 +518,7 @@ int AddRecipientCallback(int recno, void* context)
 
 int PrepareRecipients(CBroadcast& b, const PreparationInput& in, PreparationUi& ui)
 {
-    const DialingRules rules = DialingRules::Load(in.useCallingCard);
+    const DialingRules rules = DialingRules::Load(in.useCallingCard && !in.phoneBookTest);
     if (!in.typedNumber.empty()) {
         if (!PrepareTypedNumber(b, in, rules, ui))
             return 0;
@@ -491,5 +527,5 @@ int PrepareRecipients(CBroadcast& b, const PreparationInput& in, PreparationUi& 
         if (lists.Run() == 0)
             return 0;
     }
-    return FinishPreparation(b, in, ui);
+    return in.phoneBookTest ? FinishTestPreparation(b, in, ui) : FinishPreparation(b, in, ui);
 }

@@ -50,6 +50,11 @@ struct PreparationInput {
     PageChoice pages;
     std::vector<DocumentPages> documents;
     bool coverOnly = false;
+    // A phone-book test: the numbers are only dialled; no pages, cover or calling card, no
+    // broadcast.log, contacts left as they are, each recipient's fax list kept.
+    bool phoneBookTest = false;
+    int dialTimeout = 30; // seconds, for the test
+    bool removeBadNumbers = false;
 };
 
 // Fills the broadcast: recipients, folder, cover page, page files and logs. 1 when it is ready
@@ -66,6 +71,7 @@ struct RecipientCopy {
     PreparationUi* ui = nullptr;
     int counter = 0;
     int shownPercent = 0;
+    const std::vector<std::string>* sourceOfRecord = nullptr; // fax list of each temporary record
 };
 // Copies one contact of the temporary phone book into the next recipient (context: a
 // RecipientCopy).

@@ -91,6 +91,7 @@ public:
     unsigned char m_bTestMode = 0;
     std::vector<std::string> m_SourceLists;
     unsigned char m_bRemoveBadNumbers = 0;
+    int m_nDialTimeout = 0; // seconds a phone-book test call may dial
 
     // Never reused while the program runs: tells a broadcast from a later one at the same address.
     const std::uint64_t m_nSerial;
@@ -110,6 +111,12 @@ public:
     int LoadPages(int i);
     void OnFaxFinished(int i);
     void AbortOverdueFaxes();
+    // How long an attempt may run before the watchdog aborts it: three times the longest send,
+    // or for a phone-book test (which sends nothing) the dial time-out and a minute more.
+    std::time_t OverdueAfter() const
+    {
+        return m_bTestMode ? std::time_t(m_nDialTimeout) + 60 : 3 * std::time_t(m_nMaxSendTime);
+    }
     void Finish();
     bool IsBusy() const { return m_nBusy > 0; }
     void ReopenPort(int i);
@@ -126,6 +133,8 @@ public:
 
     // Folder and logs.
     void MakeFolders();
+    // A phone-book test's log starts empty; false when it cannot be made.
+    bool ClearTestLog();
     void SetFileNames();
     void WriteBroadcastLog();
     // After a result or a failed start of recipient i: the result goes into the record beside

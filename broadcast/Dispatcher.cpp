@@ -69,7 +69,9 @@ TCFaxNormal* CBroadcast::CreateFax(int i)
 {
     const BroadcastRecipient& r = m_pRecipients[i];
     // The calling-card sequence exists only in the dial string; the display number never holds it.
-    const std::string dial = g_personalisation.dialString ? g_personalisation.dialString(r.szFaxNumber) : r.szFaxNumber;
+    // A phone-book test dials with the access digits only, never the calling card.
+    const std::string dial
+        = g_personalisation.dialString && !m_bTestMode ? g_personalisation.dialString(r.szFaxNumber) : r.szFaxNumber;
     SetRecipientField(m_FaxParam.dialNumber, dial.c_str());
     SetRecipientField(m_FaxParam.displayNumber, r.szFaxNumber);
     TCFaxNormal* fax = CreateSendFax(m_bColour ? 'C' : 'N', &m_FaxParam);

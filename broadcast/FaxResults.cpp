@@ -109,7 +109,7 @@ void CBroadcast::AbortOverdueFaxes()
     std::vector<int> overdue;
     for (const auto& [fax, attempt] : m_faxOwner) {
         const BroadcastRecipient& r = m_pRecipients[attempt.recipient];
-        if (r.bBusy && r.tLastStart + 3 * static_cast<std::time_t>(m_nMaxSendTime) < now)
+        if (r.bBusy && r.tLastStart + OverdueAfter() < now)
             overdue.push_back(attempt.recipient);
     }
     std::sort(overdue.begin(), overdue.end());

@@ -151,6 +151,17 @@ void RouteFaxSendEnd(TCFaxNormal* fax)
     ref.mutex->unlock();
 }
 
+void FlushCurrentBroadcastLog()
+{
+    const CurrentBroadcastRef ref = CurrentBroadcast();
+    if (!ref.broadcast)
+        return;
+    WaitWithMessagePump(*ref.mutex, -1);
+    if (IsCurrentBroadcast(ref.serial))
+        ref.broadcast->FlushBroadcastLog();
+    ref.mutex->unlock();
+}
+
 void CBroadcastApp::OnStopBroadcast()
 {
     const CurrentBroadcastRef ref = CurrentBroadcast();

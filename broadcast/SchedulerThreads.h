@@ -27,6 +27,10 @@ void RouteFaxSendEnd(TCFaxNormal* fax);
 bool WaitWithMessagePump(BroadcastMutex& mutex, int milliseconds);
 bool WaitWithMessagePump(ManualResetEvent& event, int milliseconds);
 
+// Rewrites the current broadcast's broadcast.log now when results are recorded beside it
+// that the file does not show yet, so that a reader of the file sees every result so far.
+void FlushCurrentBroadcastLog();
+
 // While there is a current broadcast with a fax in progress: sleep 100 ms, dispatch messages.
 void PumpWhileBroadcastBusy();
 

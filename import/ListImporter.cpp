@@ -338,6 +338,14 @@ std::string ListImporter::ImportLogPath() const
     return g_szDataFolder + "/IMPORT.LOG";
 }
 
+bool ListImporter::StartImport(bool logImport)
+{
+    if (!PrepareTables(!logImport) || !ChooseTarget(logImport) || !OpenTarget())
+        return false;
+    BeginSheet();
+    return true;
+}
+
 void ListImporter::BeginSheet()
 {
     ::unlink(ImportLogPath().c_str());
@@ -391,9 +399,8 @@ void ListImporter::ImportMapped(const std::string& path)
     } else {
         m_delimiter = ',';
     }
-    if (!PrepareTables(true) || !ChooseTarget(false) || !OpenTarget())
+    if (!StartImport(false))
         return;
-    BeginSheet();
 
     bool none = false;
     if (!OpenAtFirstRecord(path, &none)) {
@@ -430,9 +437,8 @@ void ListImporter::ImportMapped(const std::string& path)
 
 void ListImporter::ImportNumberList(const std::string&)
 {
-    if (!PrepareTables(true) || !ChooseTarget(false) || !OpenTarget())
+    if (!StartImport(false))
         return;
-    BeginSheet();
     ImportSheet& sheet = *m_sheet;
     Run([&sheet](const ImportLine& line) { return sheet.ImportFaxNumberRecord(line); }, false);
     Finish();
@@ -441,9 +447,8 @@ void ListImporter::ImportNumberList(const std::string&)
 void ListImporter::ImportHeaderFile(const std::string&, char delimiter)
 {
     m_delimiter = delimiter;
-    if (!PrepareTables(true) || !ChooseTarget(false) || !OpenTarget())
+    if (!StartImport(false))
         return;
-    BeginSheet();
     ImportSheet& sheet = *m_sheet;
     const ColumnMap columns = m_columns;
     Run([&sheet, delimiter, columns](
@@ -455,9 +460,8 @@ void ListImporter::ImportHeaderFile(const std::string&, char delimiter)
 void ListImporter::ImportLogFile(const std::string& path)
 {
     m_delimiter = ',';
-    if (!PrepareTables(false) || !ChooseTarget(true) || !OpenTarget())
+    if (!StartImport(true))
         return;
-    BeginSheet();
     bool none = false;
     if (!OpenAtFirstRecord(path, &none)) {
         if (!none)

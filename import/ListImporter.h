@@ -53,6 +53,9 @@ private:
     bool ChooseTarget(bool logImport);
     bool OpenTarget();
     void BeginSheet();
+    // The start of every flow: the tables checked (the remove tables too, except for a log
+    // import), the target chosen and opened, the sheet begun.
+    bool StartImport(bool logImport);
     // Opens the file again and reads lines until one holds a field; false when it cannot be
     // opened or read, or when it held none (*none set).
     bool OpenAtFirstRecord(const std::string& path, bool* none);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "lists/RecordFields.h"
 #include "shell/FieldHelpers.h"
@@ -65,66 +66,103 @@ int NameColumn(ContactListKind kind)
     return SearchColumn(kind, 1);
 }
 
-ContactCells ContactRowFromRecord(const ContactRecord& r, const DisplayForms& forms)
+namespace {
+
+// How a column's cell stands for its field.
+enum class CellForm { Text, Date, Time };
+
+// Each kind's fields in their column order, once for both directions of the conversion.
+template <class Record, class Visit>
+requires std::is_same_v<std::remove_const_t<Record>, ContactRecord>
+void VisitColumns(Record& r, Visit&& visit)
+{
+    visit(r.faxNumber, CellForm::Text);
+    visit(r.title, CellForm::Text);
+    visit(r.name, CellForm::Text);
+    visit(r.company, CellForm::Text);
+    visit(r.department, CellForm::Text);
+    visit(r.phoneNumber, CellForm::Text);
+    visit(r.address, CellForm::Text);
+    visit(r.address2, CellForm::Text);
+    visit(r.city, CellForm::Text);
+    visit(r.state, CellForm::Text);
+    visit(r.zipCode, CellForm::Text);
+    visit(r.email, CellForm::Text);
+    visit(r.faxesSent, CellForm::Text);
+    visit(r.lastDateSent, CellForm::Date);
+}
+
+template <class Record, class Visit>
+requires std::is_same_v<std::remove_const_t<Record>, RemoveContactRecord>
+void VisitColumns(Record& r, Visit&& visit)
+{
+    visit(r.faxNumber, CellForm::Text);
+    visit(r.name, CellForm::Text);
+    visit(r.company, CellForm::Text);
+    visit(r.dnis, CellForm::Text);
+    visit(r.callerId, CellForm::Text);
+    visit(r.dateRemoved, CellForm::Date);
+    visit(r.timeRemoved, CellForm::Time);
+    visit(r.ipAddress, CellForm::Text);
+    visit(r.email, CellForm::Text);
+}
+
+int FormSetting(CellForm form, const DisplayForms& forms)
+{
+    return form == CellForm::Time ? forms.timeFormat : forms.dateOrder;
+}
+
+template <class Record> ContactCells RowFromRecord(const Record& r, const DisplayForms& forms)
 {
     ContactCells cells;
-    cells.reserve(14);
-    for (const std::string& text : { FieldText(r.faxNumber), FieldText(r.title), FieldText(r.name),
-             FieldText(r.company), FieldText(r.department), FieldText(r.phoneNumber), FieldText(r.address),
-             FieldText(r.address2), FieldText(r.city), FieldText(r.state), FieldText(r.zipCode), FieldText(r.email) })
-        cells.emplace_back(text);
-    cells.push_back(std::to_string(r.faxesSent));
-    cells.push_back(Shown(DateToDisplay, FieldText(r.lastDateSent), forms.dateOrder));
+    VisitColumns(r, [&](const auto& field, CellForm form) {
+        if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(field)>>)
+            cells.push_back(std::to_string(field));
+        else if (form == CellForm::Text)
+            cells.push_back(FieldText(field));
+        else
+            cells.push_back(Shown(
+                form == CellForm::Date ? DateToDisplay : TimeToDisplay, FieldText(field), FormSetting(form, forms)));
+    });
     return cells;
 }
 
-ContactCells RemoveRowFromRecord(const RemoveContactRecord& r, const DisplayForms& forms)
+template <class Record> Record RecordFromRow(const ContactCells& cells, const DisplayForms& forms)
 {
-    ContactCells cells;
-    cells.reserve(9);
-    for (const std::string& text :
-        { FieldText(r.faxNumber), FieldText(r.name), FieldText(r.company), FieldText(r.dnis), FieldText(r.callerId) })
-        cells.emplace_back(text);
-    cells.push_back(Shown(DateToDisplay, FieldText(r.dateRemoved), forms.dateOrder));
-    cells.push_back(Shown(TimeToDisplay, FieldText(r.timeRemoved), forms.timeFormat));
-    cells.emplace_back(FieldText(r.ipAddress));
-    cells.emplace_back(FieldText(r.email));
-    return cells;
+    Record r;
+    memset(&r, 0, sizeof r);
+    size_t column = 0;
+    VisitColumns(r, [&](auto& field, CellForm form) {
+        const std::string& cell = CellOf(cells, column++);
+        if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(field)>>)
+            field = int32_t(std::strtol(std::string(text::Utf8Prefix(cell, 8)).c_str(), nullptr, 10));
+        else if (form == CellForm::Text)
+            SetField(field, cell);
+        else
+            StoreShown(
+                field, form == CellForm::Date ? DateFromDisplay : TimeFromDisplay, cell, FormSetting(form, forms));
+    });
+    return r;
+}
+
+} // namespace
+
+ContactCells ContactRowFromRecord(const ContactRecord& record, const DisplayForms& forms)
+{
+    return RowFromRecord(record, forms);
+}
+
+ContactCells RemoveRowFromRecord(const RemoveContactRecord& record, const DisplayForms& forms)
+{
+    return RowFromRecord(record, forms);
 }
 
 ContactRecord ContactRecordFromRow(const ContactCells& cells, const DisplayForms& forms)
 {
-    ContactRecord r;
-    memset(&r, 0, sizeof r);
-    SetField(r.faxNumber, CellOf(cells, 0));
-    SetField(r.title, CellOf(cells, 1));
-    SetField(r.name, CellOf(cells, 2));
-    SetField(r.company, CellOf(cells, 3));
-    SetField(r.department, CellOf(cells, 4));
-    SetField(r.phoneNumber, CellOf(cells, 5));
-    SetField(r.address, CellOf(cells, 6));
-    SetField(r.address2, CellOf(cells, 7));
-    SetField(r.city, CellOf(cells, 8));
-    SetField(r.state, CellOf(cells, 9));
-    SetField(r.zipCode, CellOf(cells, 10));
-    SetField(r.email, CellOf(cells, 11));
-    r.faxesSent = int32_t(std::strtol(std::string(text::Utf8Prefix(CellOf(cells, 12), 8)).c_str(), nullptr, 10));
-    StoreShown(r.lastDateSent, DateFromDisplay, CellOf(cells, 13), forms.dateOrder);
-    return r;
+    return RecordFromRow<ContactRecord>(cells, forms);
 }
 
 RemoveContactRecord RemoveRecordFromRow(const ContactCells& cells, const DisplayForms& forms)
 {
-    RemoveContactRecord r;
-    memset(&r, 0, sizeof r);
-    SetField(r.faxNumber, CellOf(cells, 0));
-    SetField(r.name, CellOf(cells, 1));
-    SetField(r.company, CellOf(cells, 2));
-    SetField(r.dnis, CellOf(cells, 3));
-    SetField(r.callerId, CellOf(cells, 4));
-    StoreShown(r.dateRemoved, DateFromDisplay, CellOf(cells, 5), forms.dateOrder);
-    StoreShown(r.timeRemoved, TimeFromDisplay, CellOf(cells, 6), forms.timeFormat);
-    SetField(r.ipAddress, CellOf(cells, 7));
-    SetField(r.email, CellOf(cells, 8));
-    return r;
+    return RecordFromRow<RemoveContactRecord>(cells, forms);
 }

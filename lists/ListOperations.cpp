@@ -23,8 +23,10 @@ constexpr ListOperations::NewListTexts kFilterListTexts { "The file name '%s' is
     "The Phone Book  '%s' is already exists", false, "Error in create '%s' Phone Book.",
     "Error opening the '%s' Phone Book." };
 
+} // namespace
+
 // A catalogue or assignment table opened for one run and closed at its end.
-class RunTable {
+class ListOperations::RunTable {
 public:
     RunTable(DBHANDLE handle, int kind)
         : m_handle(handle)
@@ -35,6 +37,11 @@ public:
     RunTable(const RunTable&) = delete;
     RunTable& operator=(const RunTable&) = delete;
     DBHANDLE get() const { return m_handle; }
+    void Reset(DBHANDLE handle)
+    {
+        Close();
+        m_handle = handle;
+    }
     bool Close()
     {
         DBHANDLE handle = std::exchange(m_handle, nullptr);
@@ -45,8 +52,6 @@ private:
     DBHANDLE m_handle;
     int m_kind;
 };
-
-} // namespace
 
 struct ListOperations::PhoneBook {
     std::string name;
@@ -62,6 +67,13 @@ struct ListOperations::PhoneBook {
 struct ListOperations::NewList : PhoneBook {
     NewListRequest request;
     bool made = false;
+};
+
+struct ListOperations::TwoLists {
+    PhoneBook first;
+    PhoneBook second;
+    RunTable assignList { nullptr, kKindAssignList };
+    NewList made;
 };
 
 ListOperations::ListOperations(ListStore& store, ListStoreMessages& messages, ListProgress* progress)
@@ -205,6 +217,36 @@ void SettleCount(ListStore& store, DBHANDLE faxLists, const std::string& name, D
 
 } // namespace
 
+bool ListOperations::OpenTwoLists(DBHANDLE faxLists, const std::string& first, const std::string& second, bool newList,
+    const AskNewList& askNewList, TwoLists* lists, ListRun* run)
+{
+    if (!OpenNamedPhoneBook(faxLists, first, &lists->first) || !OpenNamedPhoneBook(faxLists, second, &lists->second))
+        return false;
+    if (!newList)
+        return true;
+    int error = 0;
+    lists->assignList.Reset(AssignList_DatabaseOpen(m_store.TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST"));
+    return MakeNewList(faxLists, lists->assignList.get(), askNewList, kResultListTexts, &lists->made, run);
+}
+
+ListRun ListOperations::FinishTwoLists(
+    TwoLists& lists, RunTable& faxLists, PhoneBook& target, int count, const char* closeFailed, ListRun& run)
+{
+    const bool newList = &target == &lists.made;
+    for (PhoneBook* book : { &lists.first, &lists.second, static_cast<PhoneBook*>(&lists.made) })
+        if (!book->Close())
+            Error(WithName(closeFailed, book->name));
+    if (m_store.WriteFaxListCount(faxLists.get(), target.name, count) != ListResult::Done)
+        Error(WithName("Error writing in the '%s' database.", target.name));
+    if (!faxLists.Close())
+        Error(WithName("Error closing the '%s' database.", kFaxListsFile));
+    run.result = ListResult::Done;
+    (newList ? run.newCount : run.count) = count;
+    if (newList)
+        run.newList = lists.made.request;
+    return run;
+}
+
 ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList& askNewList, DuplicateChooser* chooser)
 {
     ListRun run;
@@ -221,17 +263,13 @@ ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList&
         run.result = ListResult::Refused;
         return run;
     }
-    PhoneBook first, second;
-    if (!OpenNamedPhoneBook(faxLists.get(), request.first, &first)
-        || !OpenNamedPhoneBook(faxLists.get(), request.second, &second))
+    TwoLists lists;
+    if (!OpenTwoLists(faxLists.get(), request.first, request.second, request.newList, askNewList, &lists, &run))
         return run;
-    RunTable assignList(request.newList
-            ? AssignList_DatabaseOpen(m_store.TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST")
-            : nullptr,
-        kKindAssignList);
-    NewList made;
-    if (request.newList && !MakeNewList(faxLists.get(), assignList.get(), askNewList, kResultListTexts, &made, &run))
-        return run;
+    PhoneBook& first = lists.first;
+    PhoneBook& second = lists.second;
+    RunTable& assignList = lists.assignList;
+    NewList& made = lists.made;
     PhoneBook& target = request.newList ? made : first;
     BulkMode bulk;
 
@@ -274,18 +312,7 @@ ListRun ListOperations::Combine(const CombineRequest& request, const AskNewList&
     int count = 0;
     if (!CountOf(target.handle, target.name, kCountFailed, &count))
         return fail(ListResult::ReadFailed);
-    for (PhoneBook* book : { &first, &second, static_cast<PhoneBook*>(&made) })
-        if (!book->Close())
-            Error(WithName("Error closing the '%s' database.", book->name));
-    if (m_store.WriteFaxListCount(faxLists.get(), target.name, count) != ListResult::Done)
-        Error(WithName("Error writing in the '%s' database.", target.name));
-    if (!faxLists.Close())
-        Error(WithName("Error closing the '%s' database.", kFaxListsFile));
-    run.result = ListResult::Done;
-    (request.newList ? run.newCount : run.count) = count;
-    if (request.newList)
-        run.newList = made.request;
-    return run;
+    return FinishTwoLists(lists, faxLists, target, count, "Error closing the '%s' database.", run);
 }
 
 ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewList& askNewList)
@@ -303,17 +330,13 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
         Error(WithName("Error opening the '%s' database.", kFaxListsFile));
         return run;
     }
-    PhoneBook first, second;
-    if (!OpenNamedPhoneBook(faxLists.get(), request.first, &first)
-        || !OpenNamedPhoneBook(faxLists.get(), request.second, &second))
+    TwoLists lists;
+    if (!OpenTwoLists(faxLists.get(), request.first, request.second, request.newList, askNewList, &lists, &run))
         return run;
-    RunTable assignList(request.newList
-            ? AssignList_DatabaseOpen(m_store.TablePath(kAssignListFile).c_str(), &error, "A_FAXLIST")
-            : nullptr,
-        kKindAssignList);
-    NewList made;
-    if (request.newList && !MakeNewList(faxLists.get(), assignList.get(), askNewList, kResultListTexts, &made, &run))
-        return run;
+    PhoneBook& first = lists.first;
+    PhoneBook& second = lists.second;
+    RunTable& assignList = lists.assignList;
+    NewList& made = lists.made;
 
     BulkMode bulk;
     auto fail = [&](ListResult result) {
@@ -364,19 +387,8 @@ ListRun ListOperations::Subtract(const SubtractRequest& request, const AskNewLis
     int count = 0;
     if (!CountOf(target.handle, target.name, kCountFailed, &count))
         return fail(ListResult::ReadFailed);
-    for (PhoneBook* book : { &first, &second, static_cast<PhoneBook*>(&made) })
-        if (!book->Close())
-            Error(WithName("Error cosing the '%s' database.", book->name));
     // The count read after the pack, not the old cached count less the contacts taken out.
-    if (m_store.WriteFaxListCount(faxLists.get(), target.name, count) != ListResult::Done)
-        Error(WithName("Error writing in the '%s' database.", target.name));
-    if (!faxLists.Close())
-        Error(WithName("Error closing the '%s' database.", kFaxListsFile));
-    run.result = ListResult::Done;
-    (request.newList ? run.newCount : run.count) = count;
-    if (request.newList)
-        run.newList = made.request;
-    return run;
+    return FinishTwoLists(lists, faxLists, target, count, "Error cosing the '%s' database.", run);
 }
 
 ListRun ListOperations::Filter(
@@ -499,16 +511,7 @@ ListRun ListOperations::Filter(
         Error("Error accessing the database. Cannot get the record count");
         return fail(ListResult::ReadFailed);
     }
-    switch (m_store.WriteFaxListCount(faxLists, book.name, count)) {
-    case ListResult::Done:
-        break;
-    case ListResult::WriteFailed:
-        Error(WithName("Error writing in the '%s' database.", book.name));
-        break;
-    default:
-        Error(WithName("Error in the '%s' database.", kFaxListsFile));
-        break;
-    }
+    ReportCountWrite(m_store.WriteFaxListCount(faxLists, book.name, count), book.name, kFaxListsFile);
     if (!book.Close())
         Error(WithName("Error closing the phone book '%s'.PHB.", book.name));
     run.count = count;
@@ -546,39 +549,14 @@ ListRun ListOperations::RemoveFaxListDuplicates(
         Error("Error opening the database.");
         return run;
     }
-    int total = 0;
-    if (CL_GetRecCount(book.handle, &total) != kListDbOk) {
-        Error("Error accessing the database.");
+    const DuplicateTable table { book.handle, CL_GetRecCount, DuplicatePassOverPhoneBook, CL_Pack, faxLists,
+        &ListStore::WriteFaxListCount, kFaxListsFile };
+    std::optional<ListResult> pass = RemoveDuplicatesFrom(table, name, chooser, &run);
+    if (!pass)
         return run;
-    }
-    ListResult pass;
-    {
-        ProgressSteps progress(m_progress, total);
-        pass = DuplicatePassOverPhoneBook(book.handle, total, &run.letMeChoose, chooser, progress);
-    }
-    if (pass == ListResult::DeleteFailed)
-        Error("Error deleting from the database.");
-    else if (pass != ListResult::Done)
-        Error("Error accessing the database.");
-    // Also after a pass that stopped, the cached count is the list's real one.
-    CL_Pack(book.handle);
-    if (CL_GetRecCount(book.handle, &run.count) != kListDbOk) {
-        Error("Error accessing the database. Cannot get the record count");
-        return run;
-    }
-    switch (m_store.WriteFaxListCount(faxLists, name, run.count)) {
-    case ListResult::Done:
-        break;
-    case ListResult::WriteFailed:
-        Error(WithName("Error writing in the '%s' database.", name));
-        break;
-    default:
-        Error(WithName("Error in the '%s' database.", kFaxListsFile));
-        break;
-    }
     if (!book.Close())
         Error(WithName("Error in closing the '%s' Phone Book", name));
-    run.result = pass;
+    run.result = *pass;
     return run;
 }
 
@@ -601,37 +579,55 @@ ListRun ListOperations::RemoveRemoveListDuplicates(
         Error("Error opening the database.");
         return run;
     }
-    int total = 0;
-    if (Remove_GetRecCount(table.get(), &total) != kListDbOk) {
-        Error("Error accessing the database.");
+    const DuplicateTable duplicates { table.get(), Remove_GetRecCount, DuplicatePassOverRemoveList,
+        [](DBHANDLE handle) { return Database_Pack(handle, kKindRemoveList); }, removeLists,
+        &ListStore::WriteRemoveListCount, kRemoveListsFile };
+    std::optional<ListResult> pass = RemoveDuplicatesFrom(duplicates, name, chooser, &run);
+    if (!pass)
         return run;
-    }
-    ListResult pass;
-    {
-        ProgressSteps progress(m_progress, total);
-        pass = DuplicatePassOverRemoveList(table.get(), total, &run.letMeChoose, chooser, progress);
-    }
-    if (pass == ListResult::DeleteFailed)
-        Error("Error deleting from the database.");
-    else if (pass != ListResult::Done)
-        Error("Error accessing the database.");
-    Database_Pack(table.get(), kKindRemoveList);
-    if (Remove_GetRecCount(table.get(), &run.count) != kListDbOk) {
-        Error("Error accessing the database. Cannot get the record count");
-        return run;
-    }
-    switch (m_store.WriteRemoveListCount(removeLists, name, run.count)) {
+    if (!table.Close())
+        Error(WithName("Error in closing the '%s' database", name));
+    run.result = *pass;
+    return run;
+}
+
+void ListOperations::ReportCountWrite(ListResult written, const std::string& name, const char* catalogueFile)
+{
+    switch (written) {
     case ListResult::Done:
         break;
     case ListResult::WriteFailed:
         Error(WithName("Error writing in the '%s' database.", name));
         break;
     default:
-        Error(WithName("Error in the '%s' database.", kRemoveListsFile));
+        Error(WithName("Error in the '%s' database.", catalogueFile));
         break;
     }
-    if (!table.Close())
-        Error(WithName("Error in closing the '%s' database", name));
-    run.result = pass;
-    return run;
+}
+
+std::optional<ListResult> ListOperations::RemoveDuplicatesFrom(
+    const DuplicateTable& table, const std::string& name, DuplicateChooser* chooser, ListRun* run)
+{
+    int total = 0;
+    if (table.recordCount(table.handle, &total) != kListDbOk) {
+        Error("Error accessing the database.");
+        return std::nullopt;
+    }
+    ListResult pass;
+    {
+        ProgressSteps progress(m_progress, total);
+        pass = table.pass(table.handle, total, &run->letMeChoose, chooser, progress);
+    }
+    if (pass == ListResult::DeleteFailed)
+        Error("Error deleting from the database.");
+    else if (pass != ListResult::Done)
+        Error("Error accessing the database.");
+    // Also after a pass that stopped, the cached count is the list's real one.
+    table.pack(table.handle);
+    if (table.recordCount(table.handle, &run->count) != kListDbOk) {
+        Error("Error accessing the database. Cannot get the record count");
+        return std::nullopt;
+    }
+    ReportCountWrite((m_store.*table.writeCount)(table.catalogue, name, run->count), name, table.catalogueFile);
+    return pass;
 }

@@ -8,6 +8,7 @@
 
 class DuplicateChooser;
 class ListProgress;
+class ProgressSteps;
 class ListStoreMessages;
 
 // The list that a combine, subtract or filter makes for its result (the new-list window).
@@ -75,8 +76,34 @@ public:
     };
 
 private:
+    class RunTable;
     struct PhoneBook;
     struct NewList;
+    struct TwoLists;
+    // A list open for a duplicate removal, with the calls of its kind.
+    struct DuplicateTable {
+        DBHANDLE handle;
+        int (*recordCount)(DBHANDLE, int*);
+        ListResult (*pass)(DBHANDLE, int, bool*, DuplicateChooser*, ProgressSteps&);
+        int (*pack)(DBHANDLE);
+        DBHANDLE catalogue;
+        ListResult (ListStore::*writeCount)(DBHANDLE, const std::string&, int);
+        const char* catalogueFile;
+    };
+    // What both duplicate removals do with their open list: the pass, its messages, the pack
+    // and the real count written back; nothing when a count cannot be read.
+    std::optional<ListResult> RemoveDuplicatesFrom(
+        const DuplicateTable& table, const std::string& name, DuplicateChooser* chooser, ListRun* run);
+    // The messages of a cached count written back to its catalogue.
+    void ReportCountWrite(ListResult written, const std::string& name, const char* catalogueFile);
+    // The lists of a combine or subtract over the open catalogue and, for a new result list,
+    // the assignment table and that list made; false after the message.
+    bool OpenTwoLists(DBHANDLE faxLists, const std::string& first, const std::string& second, bool newList,
+        const AskNewList& askNewList, TwoLists* lists, ListRun* run);
+    // The end of a combine or subtract that went through: every list closed, the result's
+    // count written back, the catalogue closed.
+    ListRun FinishTwoLists(
+        TwoLists& lists, RunTable& faxLists, PhoneBook& target, int count, const char* closeFailed, ListRun& run);
     bool OpenNamedPhoneBook(DBHANDLE faxLists, const std::string& name, PhoneBook* book);
     bool MakeNewList(DBHANDLE faxLists, DBHANDLE assignList, const AskNewList& askNewList, const NewListTexts& texts,
         NewList* made, ListRun* run);

@@ -179,6 +179,13 @@ ListStore::ListStore(std::string databaseFolder, ListStoreMessages& messages)
 {
 }
 
+void ListStore::CreateMissingTables()
+{
+    for (StoreTable table :
+        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
+        CreateIfMissing(table);
+}
+
 bool ListStore::CreateIfMissing(StoreTable table)
 {
     MissingTable missing = MissingTableOf(table);

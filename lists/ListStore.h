@@ -51,6 +51,8 @@ public:
     // cannot be created ends the program after its message. A new master remove list is
     // entered in RmvLists.dbf at once.
     bool CreateIfMissing(StoreTable table);
+    // Every table of the store, in the order the fax list window checks them.
+    void CreateMissingTables();
     // Adds the master remove list's catalogue row unless it is there; 0 or the add's error.
     static int AddMasterRemoveListRow(DBHANDLE removeLists);
 

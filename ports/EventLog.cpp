@@ -33,7 +33,7 @@ const char* FaxEventName(int code)
 }
 
 // The phone-book test's progress window learns of an abort by this event (WM_USER + 111).
-constexpr QEvent::Type kTestAbortNotice = static_cast<QEvent::Type>(QEvent::User + 111);
+constexpr QEvent::Type kTestAbortNotice = static_cast<QEvent::Type>(kTestCallEndedEvent);
 
 // The slot of the port a fax's session ran on, or -1.
 int SlotOfSession(CBroadcastApp& app, const TSSessionParameters& session)

@@ -13,6 +13,8 @@ packages=(
   libtiff-dev libjpeg62-turbo-dev libpng-dev libspandsp-dev
   libturbojpeg0-dev libgraphicsmagick++1-dev
   libsodium-dev
+  # e-mail broadcasts: MIME parsing
+  libgmime-3.0-dev
   fonts-dejavu-core
   # the fax printer: office documents and PDF into fax pages
   ghostscript libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
@@ -20,6 +22,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtiff-tools shapelib python3-dbfread libsqlite3-dev sqlite3 graphicsmagick
   poppler-utils
+  dovecot-pop3d
   tesseract-ocr tesseract-ocr-eng
   # running the program without a desktop
   xvfb xauth

@@ -104,7 +104,7 @@ public:
     std::string m_szCommonIniFile;
     std::string m_szGroupIniFile;
     std::string m_szDatabaseFolder; // ends with "/"
-    QObject* m_hTestProgressWnd = nullptr;
+    QObject* m_hTestProgressWnd = nullptr; // receives kTestCallEndedEvent
     std::map<std::string, bool> m_TestedNumbers;
     bool m_bTestRunning = false;
 
@@ -171,3 +171,7 @@ extern CBroadcastApp theApp;
 // The per-user data folder (no trailing slash) and the program folder.
 extern std::string g_szDataFolder;
 extern std::string g_szProgramFolder;
+
+// The event posted to the phone-book test's progress window for every test call the
+// fax-event handler ends (QEvent::User + 111).
+constexpr int kTestCallEndedEvent = 1000 + 111;

@@ -21,6 +21,21 @@ bool Written(bool ok)
 }
 } // namespace
 
+std::string ProfileFilePath()
+{
+    return g_szDataFolder + "/profile.ini";
+}
+
+int ReadProfileInt(const char* section, const char* key, int def)
+{
+    return ini::ReadInt(ProfileFilePath(), section, key, def);
+}
+
+void WriteProfileInt(const char* section, const char* key, int value)
+{
+    ini::WriteInt(ProfileFilePath(), section, key, value);
+}
+
 int ReadIniInt(const char* section, const char* key, int def)
 {
     return ini::ReadInt(theApp.m_szIniFile, section, key, def);

@@ -9,6 +9,12 @@ int ReadIniInt(const char* section, const char* key, int def);
 // False when the file cannot be written (see LastSettingsWriteFailure).
 bool WriteIniInt(const char* section, const char* key, int value);
 
+// The profile (profile.ini in the user data folder): the recent files and the phone-book
+// test's values.
+std::string ProfileFilePath();
+int ReadProfileInt(const char* section, const char* key, int def);
+void WriteProfileInt(const char* section, const char* key, int value);
+
 // At most 259 bytes, as a 260-byte buffer would hold.
 std::string ReadIniString(const char* section, const char* key, const char* def);
 

@@ -10,6 +10,8 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/DialString.h"
+#include "broadcast/PhoneBookTest.h"
+#include "broadcast/ui/BroadcastViewCommands.h"
 #include "broadcast/ui/CDlgBroadcastSetup.h"
 #include "broadcast/ui/CDlgFaxHeader.h"
 #include "imaging/CAnnotation.h"
@@ -117,6 +119,7 @@ void RegisterBroadcastCommands(CMainFrame* frame)
 {
     // The calling card joins the number only in the dial string handed to the fax line.
     g_personalisation.dialString = DialStringFor;
+    g_personalisation.writeWrongNumbers = WriteWrongNumbers;
 
     using namespace cmd;
     const auto always = [] { return true; };
@@ -141,4 +144,5 @@ void RegisterBroadcastCommands(CMainFrame* frame)
              std::pair { OnlineTutorial, "Online Tutorial" } })
         frame->SetCommandHandler(
             id, { [key] { theApp.OpenWebPage(ReadIniString("Web Pages", key, "").c_str()); }, always, {}, {} });
+    RegisterBroadcastViewCommands(frame);
 }

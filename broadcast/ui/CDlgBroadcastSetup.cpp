@@ -150,26 +150,32 @@ void CDlgBroadcastSetup::OnInitDialog()
     DetectPagesFormat();
 }
 
-void CDlgBroadcastSetup::FillFaxLists()
+bool FillFaxListBox(QListWidget* box, DBHANDLE faxLists, QWidget* parent)
 {
-    if (!m_hFaxLists)
-        return;
+    if (!faxLists)
+        return false;
     std::vector<int> records;
-    if (FaxLists_EnumItems(m_hFaxLists, "LISTNAME", CountEntry, &records) > 1) {
-        MessageBox::Show(this, "Could not list elemens of the FaxLists.dbf.", QMessageBox::Critical);
-        return;
+    if (FaxLists_EnumItems(faxLists, "LISTNAME", CountEntry, &records) > 1) {
+        MessageBox::Show(parent, "Could not list elemens of the FaxLists.dbf.", QMessageBox::Critical);
+        return false;
     }
     for (int recno : records) {
         FaxListEntry entry {};
-        if (FaxLists_GetItem(m_hFaxLists, recno, &entry) != 0)
+        if (FaxLists_GetItem(faxLists, recno, &entry) != 0)
             continue;
-        auto* item = new QListWidgetItem(QString::fromUtf8(entry.listName), m_ui->faxListsListWidget);
+        auto* item = new QListWidgetItem(QString::fromUtf8(entry.listName), box);
         item->setData(Qt::UserRole, recno);
     }
-    if (m_ui->faxListsListWidget->count() > 0) {
-        m_ui->faxListsListWidget->item(0)->setSelected(true);
+    if (box->count() == 0)
+        return false;
+    box->item(0)->setSelected(true);
+    return true;
+}
+
+void CDlgBroadcastSetup::FillFaxLists()
+{
+    if (FillFaxListBox(m_ui->faxListsListWidget, m_hFaxLists, this))
         m_ui->sendButton->setEnabled(!theApp.m_bCoverOnly);
-    }
 }
 
 int CDlgBroadcastSetup::IsTypedNumberValid() const
@@ -355,17 +361,17 @@ int CDlgBroadcastSetup::PrepareRecipients()
     return ::PrepareRecipients(*g_pSetupBroadcast, GatherInput(), *this);
 }
 
-void CDlgBroadcastSetup::ShowNoPortMessage()
+void ShowNoFaxPortMessage(QWidget* parent)
 {
     if (ReadIniInt("Port Scheduling", "WholeWeekdays", 1) == 1
         && ReadIniInt("Port Scheduling", "WholeWeekends", 1) == 1)
-        MessageBox::Show(this,
+        MessageBox::Show(parent,
             "Currently there is no fax port open. If at least one fax port is not open, the  broadcast will not start. "
             "To open a port please go to the Fax menu, click Open and select the menu option that corresponds to your "
             "fax modem or board.",
             QMessageBox::Information);
     else
-        MessageBox::Show(this,
+        MessageBox::Show(parent,
             "Currently there is no fax port open. If you are using port scheduling, please make sure that at least one "
             "fax port is scheduled to be opened when the broadcast is scheduled to start. To reschedule ports, please "
             "go to the Fax menu and select Port Scheduling.\nIf you are not using Port Scheduling, please perform the "
@@ -396,7 +402,7 @@ void CDlgBroadcastSetup::accept()
         theApp.SaveBroadcastEntry(g_pSetupBroadcast);
         g_pSetupBroadcast = nullptr;
         if (theApp.m_nOpenPorts == 0)
-            ShowNoPortMessage();
+            ShowNoFaxPortMessage(this);
     } else {
         MessageBox::Show(this, kQueueFullText, QMessageBox::Critical);
         std::error_code ignored;

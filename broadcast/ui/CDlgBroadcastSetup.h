@@ -47,7 +47,6 @@ private:
     std::vector<DocumentPages> Documents() const;
     PreparationInput GatherInput() const;
     int PrepareRecipients();
-    void ShowNoPortMessage();
 
     // PreparationUi
     void Information(const std::string& text) override;
@@ -80,3 +79,11 @@ private:
     std::time_t m_tEnd = -1;
     class QProgressDialog* m_copyProgress = nullptr;
 };
+
+class QListWidget;
+// Fills the box with the fax lists by name (item data: the FaxLists.dbf record) and selects
+// the first; false when there is none.
+bool FillFaxListBox(QListWidget* box, DBHANDLE faxLists, QWidget* parent);
+
+// The box shown when a broadcast or test is queued while no fax port is open.
+void ShowNoFaxPortMessage(QWidget* parent);

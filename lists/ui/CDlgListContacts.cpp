@@ -17,6 +17,29 @@
 #include "shell/ui/ProgramIcon.h"
 #include "ui_CDlgListContacts.h"
 
+namespace {
+
+// The Change dialog of either kind filled with the row's texts; nothing on Cancel.
+template <class Dialog> std::optional<ContactCells> EditWith(QWidget* parent, const ContactCells& fields)
+{
+    Dialog dialog(parent);
+    dialog.SetFields(fields);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Fields();
+}
+
+// The destination chooser of either kind; the chosen list's name, nothing on Cancel.
+template <class Dialog> std::optional<std::string> DestinationFrom(QWidget* parent, const char* helpTopic)
+{
+    Dialog dialog(QString::fromLatin1(helpTopic), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.m_strListName.toStdString();
+}
+
+} // namespace
+
 CDlgListContacts::CDlgListContacts(ContactListKind kind, const ContactsOwner& owner, QWidget* parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::CDlgListContacts>())
@@ -191,19 +214,12 @@ void CDlgFaxListContacts::RunAddDialog()
 
 std::optional<ContactCells> CDlgFaxListContacts::RunEditDialog(const ContactCells& fields)
 {
-    CDlgEditContact dialog(this);
-    dialog.SetFields(fields);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Fields();
+    return EditWith<CDlgEditContact>(this, fields);
 }
 
 std::optional<std::string> CDlgFaxListContacts::RunDestinationDialog(const char* helpTopic)
 {
-    CDlgDestinationFaxList dialog(QString::fromLatin1(helpTopic), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.m_strListName.toStdString();
+    return DestinationFrom<CDlgDestinationFaxList>(this, helpTopic);
 }
 
 // ---- the remove-list window ---------------------------------------------------------------
@@ -230,17 +246,10 @@ void CDlgRemoveListContacts::RunAddDialog()
 
 std::optional<ContactCells> CDlgRemoveListContacts::RunEditDialog(const ContactCells& fields)
 {
-    CDlgEditRemoveContact dialog(this);
-    dialog.SetFields(fields);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Fields();
+    return EditWith<CDlgEditRemoveContact>(this, fields);
 }
 
 std::optional<std::string> CDlgRemoveListContacts::RunDestinationDialog(const char* helpTopic)
 {
-    CDlgDestinationRemoveList dialog(QString::fromLatin1(helpTopic), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.m_strListName.toStdString();
+    return DestinationFrom<CDlgDestinationRemoveList>(this, helpTopic);
 }

@@ -1,8 +1,6 @@
 #include "lists/ui/CDlgManageFaxLists.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
-#include <strings.h>
 
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
@@ -12,38 +10,26 @@
 #include "lists/ui/CDlgDeleteList.h"
 #include "lists/ui/CDlgFilterList.h"
 #include "lists/ui/CDlgNewFaxList.h"
-#include "lists/ui/CDlgRemoveDuplicates.h"
 #include "lists/ui/CDlgRenameFaxList.h"
-#include "lists/ui/CDlgSelectDuplicate.h"
 #include "lists/ui/ContactsWindows.h"
 #include "lists/ui/ListDialogs.h"
 #include "lists/ui/OperationRunner.h"
-#include "shell/CBroadcastApp.h"
 #include "ui_CDlgManageFaxLists.h"
 
 namespace {
-enum Column { kName, kCount, kComment, kRemoveList };
+enum FaxListColumn { kCommentColumn = 2, kRemoveListColumn, kColumns };
 }
 
 CDlgManageFaxLists::CDlgManageFaxLists(QWidget* parent)
-    : QDialog(parent)
+    : ListManagerDialog(parent)
     , m_ui(std::make_unique<Ui::CDlgManageFaxLists>())
-    , m_messages(this)
-    , m_store(theApp.m_szDatabaseFolder, m_messages)
 {
     m_ui->setupUi(this);
-    ConnectDialogButtons(this, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, "Fax_List_Management.htm");
-    for (int column = 0; column < 4; ++column)
-        m_ui->listView->setColumnWidth(column, 150);
-    m_ui->listView->header()->setSectionsClickable(true);
-    connect(m_ui->listView->header(), &QHeaderView::sectionClicked, this, &CDlgManageFaxLists::Relist);
-    connect(m_ui->listView, &QTreeWidget::itemDoubleClicked, this, &CDlgManageFaxLists::OnOpen);
-    connect(m_ui->createButton, &QPushButton::clicked, this, &CDlgManageFaxLists::OnCreate);
-    connect(m_ui->renameButton, &QPushButton::clicked, this, &CDlgManageFaxLists::OnRename);
-    connect(m_ui->deleteButton, &QPushButton::clicked, this, &CDlgManageFaxLists::OnDelete);
-    connect(m_ui->openButton, &QPushButton::clicked, this, &CDlgManageFaxLists::OnOpen);
+    SetUpManager(
+        { m_ui->listView, m_ui->progressBar, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, m_ui->createButton,
+            m_ui->renameButton, m_ui->deleteButton, m_ui->openButton, m_ui->duplicatesButton },
+        kColumns, "Fax_List_Management.htm", "Remove_Duplicates.htm");
     connect(m_ui->filterButton, &QPushButton::clicked, this, &CDlgManageFaxLists::OnFilter);
-    connect(m_ui->duplicatesButton, &QPushButton::clicked, this, &CDlgManageFaxLists::OnRemoveDuplicates);
 }
 
 CDlgManageFaxLists::~CDlgManageFaxLists()
@@ -53,9 +39,7 @@ CDlgManageFaxLists::~CDlgManageFaxLists()
 
 bool CDlgManageFaxLists::Open()
 {
-    for (StoreTable table :
-        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-        m_store.CreateIfMissing(table);
+    m_store.CreateMissingTables();
     // A list without its assignment row, or one naming a deleted remove list, is mended here.
     m_store.Repair();
     int error = 0;
@@ -89,12 +73,12 @@ void CDlgManageFaxLists::AddRow(const FaxListEntry& row, int at)
     const std::string name = FieldText(row.listName);
     auto* item = new QTreeWidgetItem(
         { Q(name), QString::number(row.contactCount), Q(FieldText(row.comment)), Q(AssignedRemoveList(name)) });
-    m_ui->listView->insertTopLevelItem(at, item);
+    m_listView->insertTopLevelItem(at, item);
 }
 
 void CDlgManageFaxLists::FillInStoredOrder()
 {
-    m_ui->listView->clear();
+    m_listView->clear();
     int count = 0;
     if (FaxLists_GetRecCount(m_hFaxLists, &count) != kListDbOk) {
         m_messages.Error("Error getting the record count from the database.");
@@ -103,28 +87,21 @@ void CDlgManageFaxLists::FillInStoredOrder()
     for (int recno = 1; recno <= count; ++recno) {
         FaxListEntry row;
         if (FaxLists_GetItem(m_hFaxLists, recno, &row) == kListDbOk)
-            AddRow(row, m_ui->listView->topLevelItemCount());
+            AddRow(row, m_listView->topLevelItemCount());
     }
-    {
-        WaitCursor wait;
-        m_ui->listView->sortItems(kName, Qt::AscendingOrder);
-    }
-    if (m_ui->listView->topLevelItemCount() > 0) {
-        m_ui->listView->setFocus();
-        m_ui->listView->setCurrentItem(m_ui->listView->topLevelItem(0));
-    }
+    SortAndSelectFirst();
 }
 
 void CDlgManageFaxLists::Relist(int column)
 {
     WaitCursor wait;
-    m_ui->listView->clear();
+    m_listView->clear();
     struct Context {
         CDlgManageFaxLists* self;
     } context { this };
     FaxLists_OptimizeStart(m_hFaxLists);
     FaxLists_EnumItems(
-        m_hFaxLists, column == kCount ? "NUMREC" : "LISTNAME",
+        m_hFaxLists, column == kCountColumn ? "NUMREC" : "LISTNAME",
         [](int recno, void* data) {
             auto* self = static_cast<Context*>(data)->self;
             FaxListEntry row;
@@ -132,28 +109,11 @@ void CDlgManageFaxLists::Relist(int column)
                 return 1;
             if (FaxLists_GetItem(self->m_hFaxLists, recno, &row) != kListDbOk)
                 return 0;
-            self->AddRow(row, self->m_ui->listView->topLevelItemCount());
+            self->AddRow(row, self->m_listView->topLevelItemCount());
             return 1;
         },
         &context);
     FaxLists_OptimizeSuspend(m_hFaxLists);
-}
-
-std::string CDlgManageFaxLists::SelectedList()
-{
-    QList<QTreeWidgetItem*> selected = m_ui->listView->selectedItems();
-    if (selected.isEmpty()) {
-        m_messages.Warning("Please select a list.");
-        return {};
-    }
-    return selected.first()->text(kName).toStdString();
-}
-
-void CDlgManageFaxLists::UpdateContactCount(const std::string& listName, int count)
-{
-    for (int i = 0; i < m_ui->listView->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* item = m_ui->listView->topLevelItem(i); item->text(kName) == Q(listName))
-            item->setText(kCount, QString::number(count));
 }
 
 void CDlgManageFaxLists::OnCreate()
@@ -162,31 +122,28 @@ void CDlgManageFaxLists::OnCreate()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string name = TrimListName(dialog.m_strName);
-    switch (m_store.CreateFaxList(m_hFaxLists, m_hAssignList, name, dialog.m_strComment, dialog.m_strRemoveList)) {
+    const ListResult result
+        = m_store.CreateFaxList(m_hFaxLists, m_hAssignList, name, dialog.m_strComment, dialog.m_strRemoveList);
+    switch (result) {
     case ListResult::Done:
         break;
     case ListResult::FileExists:
         m_messages.Warning(WithName(
             "Cannot create database. Database '%s' already exists.", m_store.TablePath(name + kPhoneBookExtension)));
         return;
-    case ListResult::NameTaken:
-        m_messages.Warning(WithName("Cannot create list. List '%s' already exists.", name));
-        return;
-    case ListResult::BadName:
-        m_messages.Warning(kListNameRuleMessage);
-        return;
     case ListResult::AssignmentFailed:
         m_messages.Error("Error in AssignList.dbf");
         return;
     default:
-        m_messages.Error(WithName("Error in create '%s' Phone Book.", name));
+        if (!WarnRefusedName(result, name))
+            m_messages.Error(WithName("Error in create '%s' Phone Book.", name));
         return;
     }
     FaxListEntry row {};
     SetField(row.listName, name);
     SetField(row.comment, dialog.m_strComment.substr(0, kMaxListCommentLength));
     AddRow(row, 0);
-    m_ui->listView->setCurrentItem(m_ui->listView->topLevelItem(0));
+    m_listView->setCurrentItem(m_listView->topLevelItem(0));
 }
 
 void CDlgManageFaxLists::OnRename()
@@ -194,32 +151,28 @@ void CDlgManageFaxLists::OnRename()
     const std::string oldName = SelectedList();
     if (oldName.empty())
         return;
-    QTreeWidgetItem* item = m_ui->listView->selectedItems().first();
-    CDlgRenameFaxList dialog(this, oldName, item->text(kComment).toStdString());
+    QTreeWidgetItem* item = SelectedItem();
+    CDlgRenameFaxList dialog(this, oldName, item->text(kCommentColumn).toStdString());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string newName = TrimListName(dialog.m_strName);
-    switch (m_store.RenameFaxList(m_hFaxLists, m_hAssignList, oldName, newName, dialog.m_strComment)) {
+    const ListResult result = m_store.RenameFaxList(m_hFaxLists, m_hAssignList, oldName, newName, dialog.m_strComment);
+    switch (result) {
     case ListResult::Done:
         break;
-    case ListResult::BadName:
-        m_messages.Warning(kListNameRuleMessage);
-        return;
     case ListResult::NotFound:
         m_messages.Warning(WithName("List '%s' not found in the FaxLists.dbf database.", oldName));
-        return;
-    case ListResult::NameTaken:
-        m_messages.Warning(WithName("Cannot create list. List '%s' already exists.", newName));
         return;
     case ListResult::AssignmentFailed:
         m_messages.Error("Error in AssignList.dbf");
         return;
     default:
-        m_messages.Error("IO Error. The list name cannot be changed.");
+        if (!WarnRefusedName(result, newName))
+            m_messages.Error("IO Error. The list name cannot be changed.");
         return;
     }
-    item->setText(kName, Q(newName));
-    item->setText(kComment, Q(dialog.m_strComment.substr(0, kMaxListCommentLength)));
+    item->setText(kNameColumn, Q(newName));
+    item->setText(kCommentColumn, Q(dialog.m_strComment.substr(0, kMaxListCommentLength)));
 }
 
 void CDlgManageFaxLists::OnDelete()
@@ -249,9 +202,7 @@ void CDlgManageFaxLists::OnDelete()
         m_messages.Error("Error deleting list from the database.");
         return;
     }
-    if (!filesDeleted)
-        m_messages.Error("Error occured deleting one or more files.");
-    delete m_ui->listView->selectedItems().first();
+    RemoveDeletedRow(filesDeleted);
 }
 
 void CDlgManageFaxLists::OnOpen()
@@ -288,7 +239,7 @@ void CDlgManageFaxLists::OnFilter()
     CDlgFilterList dialog(this, name);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QTreeWidgetItem* item = m_ui->listView->selectedItems().first();
+    QTreeWidgetItem* item = SelectedItem();
     const FilterRequest request { name, dialog.m_strRemoveList, dialog.m_bNewList };
     ListRun run = RunListOperation(this, m_ui->progressBar, nullptr,
         [&](ListOperations& operations, const AskNewList& askNewList, DuplicateChooser*) {
@@ -296,7 +247,7 @@ void CDlgManageFaxLists::OnFilter()
         });
     if (run.result != ListResult::Done)
         return;
-    item->setText(kCount, QString::number(run.count));
+    item->setText(kCountColumn, QString::number(run.count));
     if (run.newList) {
         FaxListEntry row {};
         SetField(row.listName, run.newList->name);
@@ -306,22 +257,10 @@ void CDlgManageFaxLists::OnFilter()
     }
 }
 
-void CDlgManageFaxLists::OnRemoveDuplicates()
+ListRun CDlgManageFaxLists::RemoveDuplicatesOf(
+    ListOperations& operations, const std::string& name, bool letMeChoose, DuplicateChooser* chooser)
 {
-    const std::string name = SelectedList();
-    if (name.empty())
-        return;
-    QTreeWidgetItem* item = m_ui->listView->selectedItems().first();
-    CDlgRemoveDuplicates dialog(this, name, "Remove_Duplicates.htm");
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    CDlgSelectDuplicate chooser(this, "Remove_Duplicates.htm");
-    ListRun run = RunListOperation(this, m_ui->progressBar, &chooser,
-        [&](ListOperations& operations, const AskNewList&, DuplicateChooser* prompt) {
-            return operations.RemoveFaxListDuplicates(m_hFaxLists, name, dialog.m_bLetMeChoose, prompt);
-        });
-    if (run.result == ListResult::Done)
-        item->setText(kCount, QString::number(run.count));
+    return operations.RemoveFaxListDuplicates(m_hFaxLists, name, letMeChoose, chooser);
 }
 
 void CDlgManageFaxLists::CloseTables()
@@ -330,10 +269,4 @@ void CDlgManageFaxLists::CloseTables()
         m_messages.Error("Error closing the database.");
     if (m_hAssignList && Database_Close(std::exchange(m_hAssignList, nullptr), kKindAssignList) != kListDbOk)
         m_messages.Error("Error closing the AssignList database.");
-}
-
-void CDlgManageFaxLists::done(int result)
-{
-    CloseTables();
-    QDialog::done(result);
 }

@@ -1,6 +1,5 @@
 #include "lists/ui/CDlgManageRemoveLists.h"
 
-#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "lists/ListFiles.h"
@@ -11,44 +10,27 @@
 #include "lists/ui/CDlgDeleteList.h"
 #include "lists/ui/CDlgNewFaxList.h"
 #include "lists/ui/CDlgNewRemoveList.h"
-#include "lists/ui/CDlgRemoveDuplicates.h"
 #include "lists/ui/CDlgRenameRemoveList.h"
-#include "lists/ui/CDlgSelectDuplicate.h"
 #include "lists/ui/CDlgSelectFaxList.h"
 #include "lists/ui/ContactsWindows.h"
 #include "lists/ui/ListDialogs.h"
-#include "lists/ui/OperationRunner.h"
-#include "shell/CBroadcastApp.h"
 #include "ui_CDlgManageRemoveLists.h"
 
-namespace {
-enum Column { kName, kCount };
-}
-
 CDlgManageRemoveLists::CDlgManageRemoveLists(QWidget* parent)
-    : QDialog(parent)
+    : ListManagerDialog(parent)
     , m_ui(std::make_unique<Ui::CDlgManageRemoveLists>())
-    , m_messages(this)
-    , m_store(theApp.m_szDatabaseFolder, m_messages)
 {
     m_ui->setupUi(this);
-    ConnectDialogButtons(this, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, "Remove_List_Management.htm");
-    for (int column = 0; column < 2; ++column)
-        m_ui->listView->setColumnWidth(column, 150);
-    m_ui->listView->header()->setSectionsClickable(true);
-    connect(m_ui->listView->header(), &QHeaderView::sectionClicked, this, &CDlgManageRemoveLists::Relist);
-    connect(m_ui->listView, &QTreeWidget::itemDoubleClicked, this, &CDlgManageRemoveLists::OnOpen);
-    connect(m_ui->createButton, &QPushButton::clicked, this, &CDlgManageRemoveLists::OnCreate);
-    connect(m_ui->renameButton, &QPushButton::clicked, this, &CDlgManageRemoveLists::OnRename);
-    connect(m_ui->deleteButton, &QPushButton::clicked, this, &CDlgManageRemoveLists::OnDelete);
-    connect(m_ui->openButton, &QPushButton::clicked, this, &CDlgManageRemoveLists::OnOpen);
+    SetUpManager(
+        { m_ui->listView, m_ui->progressBar, m_ui->okButton, m_ui->cancelButton, m_ui->helpButton, m_ui->createButton,
+            m_ui->renameButton, m_ui->deleteButton, m_ui->openButton, m_ui->duplicatesButton },
+        kCountColumn + 1, "Remove_List_Management.htm", "Remove_Duplicates1.htm");
     connect(m_ui->assignButton, &QPushButton::clicked, this, &CDlgManageRemoveLists::OnAssign);
-    connect(m_ui->duplicatesButton, &QPushButton::clicked, this, &CDlgManageRemoveLists::OnRemoveDuplicates);
 }
 
 CDlgManageRemoveLists::~CDlgManageRemoveLists()
 {
-    CloseTable();
+    CloseTables();
 }
 
 bool CDlgManageRemoveLists::Open()
@@ -69,12 +51,12 @@ bool CDlgManageRemoveLists::Open()
 
 void CDlgManageRemoveLists::AddRow(const std::string& name, int count, int at)
 {
-    m_ui->listView->insertTopLevelItem(at, new QTreeWidgetItem({ Q(name), QString::number(count) }));
+    m_listView->insertTopLevelItem(at, new QTreeWidgetItem({ Q(name), QString::number(count) }));
 }
 
 void CDlgManageRemoveLists::FillWithRealCounts()
 {
-    m_ui->listView->clear();
+    m_listView->clear();
     int rows = 0;
     if (RemoveLists_GetRecCount(m_hRmvLists, &rows) != kListDbOk) {
         m_messages.Error("Error getting the record count from the database.");
@@ -100,23 +82,18 @@ void CDlgManageRemoveLists::FillWithRealCounts()
             m_messages.Error("Error accessing the database.");
             continue;
         }
-        AddRow(FieldText(row.listName), count, m_ui->listView->topLevelItemCount());
+        AddRow(FieldText(row.listName), count, m_listView->topLevelItemCount());
     }
-    WaitCursor wait;
-    m_ui->listView->sortItems(kName, Qt::AscendingOrder);
-    if (m_ui->listView->topLevelItemCount() > 0) {
-        m_ui->listView->setFocus();
-        m_ui->listView->setCurrentItem(m_ui->listView->topLevelItem(0));
-    }
+    SortAndSelectFirst();
 }
 
 void CDlgManageRemoveLists::Relist(int column)
 {
     WaitCursor wait;
-    m_ui->listView->clear();
+    m_listView->clear();
     RemoveLists_OptimizeStart(m_hRmvLists);
     RemoveLists_EnumItems(
-        m_hRmvLists, column == kCount ? "NUMREC" : "LISTNAME",
+        m_hRmvLists, column == kCountColumn ? "NUMREC" : "LISTNAME",
         [](int recno, void* data) {
             auto* self = static_cast<CDlgManageRemoveLists*>(data);
             RemoveListEntry row;
@@ -124,28 +101,11 @@ void CDlgManageRemoveLists::Relist(int column)
                 return 1;
             if (RemoveLists_GetItem(self->m_hRmvLists, recno, &row) != kListDbOk)
                 return 0;
-            self->AddRow(FieldText(row.listName), row.contactCount, self->m_ui->listView->topLevelItemCount());
+            self->AddRow(FieldText(row.listName), row.contactCount, self->m_listView->topLevelItemCount());
             return 1;
         },
         this);
     RemoveLists_OptimizeSuspend(m_hRmvLists);
-}
-
-std::string CDlgManageRemoveLists::SelectedList()
-{
-    QList<QTreeWidgetItem*> selected = m_ui->listView->selectedItems();
-    if (selected.isEmpty()) {
-        m_messages.Warning("Please select a list.");
-        return {};
-    }
-    return selected.first()->text(kName).toStdString();
-}
-
-void CDlgManageRemoveLists::UpdateContactCount(const std::string& listName, int count)
-{
-    for (int i = 0; i < m_ui->listView->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* item = m_ui->listView->topLevelItem(i); item->text(kName) == Q(listName))
-            item->setText(kCount, QString::number(count));
 }
 
 void CDlgManageRemoveLists::OnCreate()
@@ -154,24 +114,20 @@ void CDlgManageRemoveLists::OnCreate()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string name = TrimListName(dialog.m_strName);
-    switch (m_store.CreateRemoveList(m_hRmvLists, name)) {
+    const ListResult result = m_store.CreateRemoveList(m_hRmvLists, name);
+    switch (result) {
     case ListResult::Done:
         break;
     case ListResult::FileExists:
         m_messages.Warning(WithName(
             "Cannot create database. Database '%s' already exists.", m_store.TablePath(name + kRemoveListExtension)));
         return;
-    case ListResult::NameTaken:
-        m_messages.Warning(WithName("Cannot create list. List '%s' already exists.", name));
-        return;
-    case ListResult::BadName:
-        m_messages.Warning(kListNameRuleMessage);
-        return;
     default:
-        return; // the store has said why
+        WarnRefusedName(result, name); // otherwise the store has said why
+        return;
     }
     AddRow(name, 0, 0);
-    m_ui->listView->setCurrentItem(m_ui->listView->topLevelItem(0));
+    m_listView->setCurrentItem(m_listView->topLevelItem(0));
 }
 
 void CDlgManageRemoveLists::OnRename()
@@ -187,27 +143,23 @@ void CDlgManageRemoveLists::OnRename()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string newName = TrimListName(dialog.m_strName);
-    switch (m_store.RenameRemoveList(m_hRmvLists, oldName, newName)) {
+    const ListResult result = m_store.RenameRemoveList(m_hRmvLists, oldName, newName);
+    switch (result) {
     case ListResult::Done:
         break;
-    case ListResult::BadName:
-        m_messages.Warning(kListNameRuleMessage);
-        return;
     case ListResult::NotFound:
         m_messages.Warning(WithName("List '%s' not found in the RmvLists.dbf database.", oldName));
-        return;
-    case ListResult::NameTaken:
-        m_messages.Warning(WithName("Cannot create list. List '%s' already exists.", newName));
         return;
     case ListResult::AssignmentFailed:
         // The catalogue already carries the new name.
         m_messages.Error(WithName("Error in the '%s' database.", kAssignListFile));
         break;
     default:
-        m_messages.Error("IO Error. The list name cannot be changed.");
+        if (!WarnRefusedName(result, newName))
+            m_messages.Error("IO Error. The list name cannot be changed.");
         return;
     }
-    m_ui->listView->selectedItems().first()->setText(kName, Q(newName));
+    SelectedItem()->setText(kNameColumn, Q(newName));
 }
 
 void CDlgManageRemoveLists::OnDelete()
@@ -243,9 +195,7 @@ void CDlgManageRemoveLists::OnDelete()
         m_messages.Error("Error deleting list from the database.");
         return;
     }
-    if (!filesDeleted)
-        m_messages.Error("Error occured deleting one or more files.");
-    delete m_ui->listView->selectedItems().first();
+    RemoveDeletedRow(filesDeleted);
 }
 
 void CDlgManageRemoveLists::OnOpen()
@@ -290,32 +240,14 @@ void CDlgManageRemoveLists::OnAssign()
         m_messages.Error(WithName("Error writing in '%s' database.", kAssignListFile));
 }
 
-void CDlgManageRemoveLists::OnRemoveDuplicates()
+ListRun CDlgManageRemoveLists::RemoveDuplicatesOf(
+    ListOperations& operations, const std::string& name, bool letMeChoose, DuplicateChooser* chooser)
 {
-    const std::string name = SelectedList();
-    if (name.empty())
-        return;
-    QTreeWidgetItem* item = m_ui->listView->selectedItems().first();
-    CDlgRemoveDuplicates dialog(this, name, "Remove_Duplicates1.htm");
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    CDlgSelectDuplicate chooser(this, "Remove_Duplicates1.htm");
-    ListRun run = RunListOperation(this, m_ui->progressBar, &chooser,
-        [&](ListOperations& operations, const AskNewList&, DuplicateChooser* prompt) {
-            return operations.RemoveRemoveListDuplicates(m_hRmvLists, name, dialog.m_bLetMeChoose, prompt);
-        });
-    if (run.result == ListResult::Done)
-        item->setText(kCount, QString::number(run.count));
+    return operations.RemoveRemoveListDuplicates(m_hRmvLists, name, letMeChoose, chooser);
 }
 
-void CDlgManageRemoveLists::CloseTable()
+void CDlgManageRemoveLists::CloseTables()
 {
     if (m_hRmvLists && Database_Close(std::exchange(m_hRmvLists, nullptr), kKindRemoveLists) != kListDbOk)
         m_messages.Error("Error closing the RmvLists database.");
-}
-
-void CDlgManageRemoveLists::done(int result)
-{
-    CloseTable();
-    QDialog::done(result);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
-#include "lists/ListStore.h"
-#include "lists/ui/ListMessageBoxes.h"
+#include "lists/ui/ListManagerDialog.h"
 
 namespace Ui {
 class CDlgManageRemoveLists;
@@ -13,7 +11,7 @@ class CDlgManageRemoveLists;
 
 // Every remove list with its real count: create, rename, delete, open, assign to a fax list
 // and de-duplicate them. RmvLists.dbf stays open while it is shown.
-class CDlgManageRemoveLists : public QDialog {
+class CDlgManageRemoveLists : public ListManagerDialog {
     Q_OBJECT
 public:
     explicit CDlgManageRemoveLists(QWidget* parent);
@@ -22,26 +20,21 @@ public:
     // Creates the missing tables, repairs the store and opens the catalogue; false after the
     // message when the window cannot work.
     bool Open();
-    void UpdateContactCount(const std::string& listName, int count);
 
     DBHANDLE m_hRmvLists = nullptr;
 
-    void done(int result) override;
-
 private:
     void FillWithRealCounts();
-    void Relist(int column);
+    void Relist(int column) override;
     void AddRow(const std::string& name, int count, int at);
-    std::string SelectedList();
-    void OnCreate();
-    void OnRename();
-    void OnDelete();
-    void OnOpen();
+    void OnCreate() override;
+    void OnRename() override;
+    void OnDelete() override;
+    void OnOpen() override;
     void OnAssign();
-    void OnRemoveDuplicates();
-    void CloseTable();
+    ListRun RemoveDuplicatesOf(
+        ListOperations& operations, const std::string& name, bool letMeChoose, DuplicateChooser* chooser) override;
+    void CloseTables() override;
 
     std::unique_ptr<Ui::CDlgManageRemoveLists> m_ui;
-    ListMessageBoxes m_messages;
-    ListStore m_store;
 };

@@ -4,6 +4,7 @@
 #include "shell/CommandIds.h"
 #include "shell/ui/CDlgAbout.h"
 #include "shell/ui/CDlgDateTimeFormat.h"
+#include "shell/ui/CDlgFaxConfig.h"
 #include "shell/ui/CDlgFaxNumberChars.h"
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CMainFrame.h"
@@ -29,6 +30,12 @@ void RegisterAppCommands(CMainFrame* frame)
         { [frame] {
              CDlgDateTimeFormat dialog(frame);
              dialog.exec();
+         },
+            {}, {}, {} });
+    frame->SetCommandHandler(FaxConfig,
+        { [frame] {
+             CDlgFaxConfig sheet(frame, frame);
+             sheet.exec();
          },
             {}, {}, {} });
     frame->SetCommandHandler(FaxNumberSettings,

@@ -22,6 +22,7 @@
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CDlgSplash.h"
 #include "shell/ui/CMainFrame.h"
+#include "shell/ui/EmailLink.h"
 #include "shell/ui/FaxPrinterLink.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FrameHosts.h"
@@ -166,6 +167,7 @@ bool CBroadcastApp::InitInstance(int argc, [[maybe_unused]] char** argv)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     SetImageHost(frame);
     InstallFrameHosts(frame);
+    StartEmailLink(frame);
     StartFaxPrinterLink(frame);
     PlaceMainWindow(frame);
 

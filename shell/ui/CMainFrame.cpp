@@ -51,10 +51,6 @@ CMainFrame* g_mainFrame = nullptr;
 constexpr int kPagePaneWidth = 30;
 constexpr int kEmailTimerId = 113;
 
-std::string ProfilePath()
-{
-    return g_szDataFolder + "/profile.ini";
-}
 } // namespace
 
 CMainFrame* MainFrame()
@@ -409,7 +405,7 @@ void CMainFrame::AddToRecentFileList(const std::string& path)
 {
     if (!QFileInfo(QString::fromStdString(path)).isFile())
         return;
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     list.Add(path);
     RefreshRecentFiles();
@@ -445,7 +441,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::RefreshRecentFiles()
 {
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     const auto& entries = list.Entries();
     for (int i = 0; i < RecentFileList::kSize; ++i) {
@@ -461,7 +457,7 @@ void CMainFrame::RefreshRecentFiles()
 
 void CMainFrame::OpenRecentFile(int index)
 {
-    RecentFileList list(ProfilePath());
+    RecentFileList list(ProfileFilePath());
     list.Load();
     if (size_t(index) >= list.Entries().size())
         return;
@@ -524,7 +520,7 @@ bool CMainFrame::RestartEmailTimer()
 {
     if (!m_emailPoll)
         return false;
-    StartEmailTimer(ReadIniInt("Broadcast", "Check Interval", 5));
+    StartEmailTimer(std::max(1, ReadIniInt("Broadcast", "Check Interval", 5)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -98,7 +99,9 @@ void CMainFrame::ClosePortForNoDialtone(TCCommPure* port)
 bool CMainFrame::CloseAllDocuments()
 {
     m_mdiArea->closeAllSubWindows();
-    return m_mdiArea->subWindowList().isEmpty();
+    // A window that only hides when closed (port statistics) never holds the program open.
+    const QList<QMdiSubWindow*> left = m_mdiArea->subWindowList();
+    return std::all_of(left.begin(), left.end(), [](QMdiSubWindow* w) { return w->property("hidesOnClose").toBool(); });
 }
 
 // Waits for the threads that were started, in 10 ms slices with the messages dispatched

@@ -10,9 +10,8 @@ std::mutex g_mutex;
 bool g_testMode = false;
 std::deque<std::optional<Answer>> g_answers;
 QList<Request> g_requests;
-} // namespace
 
-std::optional<Answer> Run(QWidget* parent, const Request& request)
+std::optional<Answer> Run(QWidget* parent, const Request& request, QStringList* files)
 {
     {
         std::lock_guard lock(g_mutex);
@@ -27,7 +26,10 @@ std::optional<Answer> Run(QWidget* parent, const Request& request)
     }
     QFileDialog dialog(parent, request.title, request.initialFolder);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (files)
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    else
+        dialog.setFileMode(request.open && request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.overwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = request.filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
@@ -38,9 +40,27 @@ std::optional<Answer> Run(QWidget* parent, const Request& request)
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (files)
+        *files = dialog.selectedFiles();
     // The dialog squeezes runs of blanks in the filters it keeps: look the choice up there.
     return Answer { dialog.selectedFiles().first(),
         int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1 };
+}
+
+} // namespace
+
+std::optional<Answer> Run(QWidget* parent, const Request& request)
+{
+    return Run(parent, request, nullptr);
+}
+
+std::optional<QStringList> RunForFiles(QWidget* parent, const Request& request)
+{
+    QStringList files;
+    const std::optional<Answer> answer = Run(parent, request, &files);
+    if (!answer)
+        return std::nullopt;
+    return files.isEmpty() ? QStringList { answer->path } : files;
 }
 
 void SetTestMode(bool on)

@@ -29,6 +29,9 @@ struct Answer {
 // The chosen file, or nothing when the operator cancelled.
 std::optional<Answer> Run(QWidget* parent, const Request& request);
 
+// An open dialog that takes several existing files; a test's queued answer gives one.
+std::optional<QStringList> RunForFiles(QWidget* parent, const Request& request);
+
 // Tests: dialogs are recorded instead of shown and take the queued answers in order
 // (nothing = Cancel); with no queued answer the dialog is cancelled.
 void SetTestMode(bool on);

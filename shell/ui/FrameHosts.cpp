@@ -8,6 +8,7 @@
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/SchedulerThreads.h"
+#include "broadcast/ui/CStatDoc.h"
 #include "ports/PortTableHooks.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/MessageBox.h"
@@ -39,8 +40,15 @@ public:
         OnUiThread([this, &started] { started = m_frame && m_frame->RestartEmailTimer(); });
         return started;
     }
-    // The port statistics document is not part of this program yet.
-    PortStatisticsSink* OpenPortStatistics() override { return nullptr; }
+    PortStatisticsSink* OpenPortStatistics() override
+    {
+        PortStatisticsSink* doc = nullptr;
+        OnUiThread([this, &doc] {
+            if (m_frame)
+                doc = new CStatDoc(m_frame->MdiArea());
+        });
+        return doc;
+    }
     void ShowError(const std::string& text) override
     {
         OnUiThread([text] { MessageBox::Show(MainFrame(), QString::fromStdString(text), QMessageBox::Critical); });

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -119,7 +120,9 @@ imaging::PageImage FaxPage(int barRow)
     imaging::PageImage page = imaging::PageImage::Create(1728, 400, 1);
     page.SetDpi(204, 196);
     const int black = page.Palette()[0] == imaging::MakeRgb(0, 0, 0) ? 0 : 1;
-    for (int y = barRow; y < barRow + 20; ++y)
+    // A bar below the page would be written past its pixels.
+    EXPECT_TRUE(barRow >= 0 && barRow + 20 <= page.Height()) << "bar at row " << barRow;
+    for (int y = std::max(barRow, 0); y < std::min(barRow + 20, page.Height()); ++y)
         for (int x = 100; x < 1600; ++x)
             page.SetPixelIndex(x, y, black);
     return page;

@@ -73,7 +73,8 @@ private:
     std::unique_ptr<ListStore> m_store;
 };
 
-// A bilevel page of the fax width at 204 x 196 dpi with a black bar at row y.
+// A bilevel page of the fax width and 400 rows at 204 x 196 dpi with a 20-row black bar at
+// barRow.
 imaging::PageImage FaxPage(int barRow);
 
 // Today in the lists' stored form.

@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/FileIo.h"
+#include "broadcast/ParseLogLine.h"
+#include "broadcast/QueueEdits.h"
 #include "broadcast/ResultJournal.h"
+#include "broadcast/SchedulerThreads.h"
 #include "outside/platform/IniFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserNotice.h"
@@ -377,3 +381,90 @@ TEST_F(SavedBroadcastsTest, ResendWithoutTheLastFilesSaysSo)
 }
 
 } // namespace
+
+// The current broadcasts window's changes: waiting broadcasts are deleted or moved, never the
+// current one.
+TEST_F(SavedBroadcastsTest, DeletingAWaitingBroadcastTakesItsEntryAndPagesAndKeepsItsLogs)
+{
+    const std::string first = MakeSavedFolder("first", Line("A", "1", 4));
+    const std::string second = MakeSavedFolder("second", Line("B", "2", 4));
+    WriteFile(second + "/success.log", "\"B\",\"Co\",\"2\",\"1/01/2026   0:00:00\",\"5\"\r\n");
+    SaveKeys({ first, second });
+    theApp.ReloadSavedBroadcasts(nullptr);
+    std::vector<QueuedBroadcastRow> rows = QueuedBroadcastRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].current);
+    EXPECT_FALSE(rows[1].current);
+    EXPECT_EQ(rows[1].lists, "Clients");
+    EXPECT_EQ(DeleteWaitingBroadcast(rows[0].serial), QueueEdit::Active);
+    EXPECT_EQ(RescheduleWaitingBroadcast(rows[0].serial, 5000, -1), QueueEdit::Active);
+    EXPECT_EQ(DeleteWaitingBroadcast(rows[1].serial), QueueEdit::Done);
+    EXPECT_EQ(DeleteWaitingBroadcast(rows[1].serial), QueueEdit::Gone);
+    ASSERT_EQ(QueuedBroadcastRows().size(), 1u);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log000", ""), first);
+    EXPECT_EQ(ReadIniString("Saved Broadcasts", "Log001", ""), "");
+    EXPECT_FALSE(FileExists(second + "/docpages.tif"));
+    EXPECT_TRUE(FileExists(second + "/broadcast.log"));
+    EXPECT_TRUE(FileExists(second + "/success.log"));
+    EXPECT_TRUE(FileExists(first + "/docpages.tif"));
+}
+
+TEST_F(SavedBroadcastsTest, ARescheduledBroadcastKeepsItsTimesAcrossARestart)
+{
+    const std::string first = MakeSavedFolder("first", Line("A", "1", 4));
+    const std::string second = MakeSavedFolder("second", Line("B", "2", 4));
+    const std::string third = MakeSavedFolder("third", Line("C", "3", 4));
+    SaveKeys({ first, second, third });
+    theApp.ReloadSavedBroadcasts(nullptr);
+    std::vector<QueuedBroadcastRow> rows = QueuedBroadcastRows();
+    ASSERT_EQ(rows.size(), 3u);
+    const std::uint64_t moved = rows[1].serial;
+    EXPECT_EQ(RescheduleWaitingBroadcast(moved, 90000, 99000), QueueEdit::Done);
+    rows = QueuedBroadcastRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].serial, moved); // sorted in behind the later start
+    EXPECT_EQ(rows[2].startTime, 90000);
+    const std::optional<BroadcastConfig> config = ReadBroadcastConfig(second);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->sendTime, 90000);
+    EXPECT_EQ(config->stopTime, 99000);
+    EXPECT_EQ(config->groupNames, "Clients"); // the other keys stay
+    // A restart: the saved broadcasts load again with the new times.
+    FreeQueuedBroadcasts();
+    theApp.ReloadSavedBroadcasts(nullptr);
+    bool found = false;
+    for (CBroadcast* b : Queued())
+        if (b->m_strFolder == second) {
+            found = true;
+            EXPECT_EQ(b->m_tStart, 90000);
+            EXPECT_EQ(b->m_tEnd, 99000);
+        }
+    EXPECT_TRUE(found);
+}
+
+// A large broadcast.log waits for its rewrite while results go to the record beside it; a
+// reader of the running broadcast's log gets every result so far.
+TEST_F(SavedBroadcastsTest, TheRunningBroadcastLogShowsEveryResultToItsReaders)
+{
+    CBroadcast* b = MakeBroadcast(1000, 1000);
+    b->WriteBroadcastLog();
+    const std::string written = ReadFile(b->m_strLogFile);
+    ASSERT_GT(written.size(), 64u * 1024) << "large enough for its rewrite to wait";
+    ASSERT_TRUE(EnqueueBroadcast(b));
+    MakeFirstQueuedCurrent();
+    ASSERT_EQ(g_pCurrentBroadcast.load(), b);
+    b->m_pRecipients[1].nAttemptsLeft = 1;
+    b->ScheduleBroadcastLog(1);
+    ASSERT_EQ(ReadFile(b->m_strLogFile), written) << "the result waits in the record";
+
+    FlushCurrentBroadcastLog();
+    std::istringstream lines(ReadFile(b->m_strLogFile));
+    std::vector<std::string> attempts;
+    LogFields f;
+    for (std::string line; std::getline(lines, line) && attempts.size() < 3;) {
+        ASSERT_EQ(ParseLogLine(line, f), 14);
+        attempts.push_back(f.field[12]);
+    }
+    const std::string all = std::to_string(b->m_nAttempts);
+    EXPECT_EQ(attempts, (std::vector<std::string> { all, "1", all }));
+}

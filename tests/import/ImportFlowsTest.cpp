@@ -18,6 +18,7 @@
 #include "tests/import/ScriptedImportUi.h"
 #include "tests/outside/listdb/DbfTools.h"
 #include "tests/outside/listdb/ListDbTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ std::atomic<int> g_failures { 0 };
 void CountFailure()
 {
     ++g_failures;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
 }
 
 class ImportFlows : public testing::Test {
@@ -88,7 +83,7 @@ protected:
         return -1;
     }
 
-    std::string ImportLog() { return ReadFile(dataFolder + "/IMPORT.LOG"); }
+    std::string ImportLog() { return FileText(dataFolder + "/IMPORT.LOG"); }
 
     std::string folder;
     std::string dataFolder;

@@ -2,6 +2,7 @@
 // copy and move to another list, copy into the assigned remove list.
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "lists/ContactRows.h"
@@ -76,6 +77,48 @@ TEST(ContactRows, DatesAndTimesShowInTheirDisplayFormAndGoBackStored)
     EXPECT_EQ(FieldText(ContactRecordFromRow(longName, {}).name), std::string(30, 'x'));
     // A negative count reads back as it was written.
     EXPECT_EQ(int(ContactRecordFromRow(ContactRowFromRecord(Contact("a", "1", "", -2), {}), {}).faxesSent), -2);
+}
+
+// Every field distinct, so that two fields swapped between columns show.
+TEST(ContactRows, EachFieldHasItsOwnColumnBothWays)
+{
+    ContactRecord contact {};
+    Put(contact.faxNumber, "fax");
+    Put(contact.title, "title");
+    Put(contact.name, "name");
+    Put(contact.company, "company");
+    Put(contact.department, "department");
+    Put(contact.phoneNumber, "phone");
+    Put(contact.address, "address");
+    Put(contact.address2, "address2");
+    Put(contact.city, "city");
+    Put(contact.state, "state");
+    Put(contact.zipCode, "zip");
+    Put(contact.email, "email");
+    contact.faxesSent = 7;
+    Put(contact.lastDateSent, "07032014");
+    const ContactCells cells = ContactRowFromRecord(contact, { 1, 1 });
+    EXPECT_THAT(cells,
+        ElementsAre("fax", "title", "name", "company", "department", "phone", "address", "address2", "city", "state",
+            "zip", "email", "7", "07.03.2014"));
+    ContactRecord back = ContactRecordFromRow(cells, { 1, 1 });
+    EXPECT_EQ(std::memcmp(&back, &contact, sizeof contact), 0);
+
+    RemoveContactRecord removed {};
+    Put(removed.faxNumber, "fax");
+    Put(removed.name, "name");
+    Put(removed.company, "company");
+    Put(removed.dnis, "dnis");
+    Put(removed.callerId, "caller");
+    Put(removed.dateRemoved, "07032014");
+    Put(removed.timeRemoved, "1405");
+    Put(removed.ipAddress, "10.0.0.1");
+    Put(removed.email, "email");
+    const ContactCells removedCells = RemoveRowFromRecord(removed, { 1, 1 });
+    EXPECT_THAT(removedCells,
+        ElementsAre("fax", "name", "company", "dnis", "caller", "07.03.2014", "14:05", "10.0.0.1", "email"));
+    RemoveContactRecord removedBack = RemoveRecordFromRow(removedCells, { 1, 1 });
+    EXPECT_EQ(std::memcmp(&removedBack, &removed, sizeof removed), 0);
 }
 
 class ContactsModelTest : public testing::Test {

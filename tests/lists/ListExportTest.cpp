@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "lists/ListExport.h"
 #include "lists/ListFailure.h"
@@ -16,18 +15,11 @@
 #include "tests/outside/listdb/ListDbTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 using testing::ElementsAre;
 
 namespace {
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Feedback : ListWorkFeedback {
     void Notice(const std::string& text, NoticeIcon) override { notices.push_back(text); }

@@ -26,9 +26,7 @@ ListFixture::ListFixture(AtFolder folder)
 {
     FailOnMessages messages;
     ListStore store(m_folder, messages);
-    for (StoreTable table :
-        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-        store.CreateIfMissing(table);
+    store.CreateMissingTables();
     int error = 0;
     m_faxLists = FaxListsDatabase_Open((m_folder + kFaxListsFile).c_str(), &error);
     m_assignList = AssignList_DatabaseOpen((m_folder + kAssignListFile).c_str(), &error, "A_FAXLIST");

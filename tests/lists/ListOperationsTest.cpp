@@ -71,9 +71,7 @@ protected:
     {
         folder = FreshFolder("operations");
         store = std::make_unique<ListStore>(folder, messages);
-        for (StoreTable table :
-            { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-            store->CreateIfMissing(table);
+        store->CreateMissingTables();
         messages.warnings.clear();
         operations = std::make_unique<ListOperations>(*store, messages, &progress);
     }

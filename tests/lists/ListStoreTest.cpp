@@ -110,9 +110,7 @@ protected:
         g_failures = 0;
         SetListFailureHandler(CountFailure);
         store = std::make_unique<ListStore>(folder, messages);
-        for (StoreTable table :
-            { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-            store->CreateIfMissing(table);
+        store->CreateMissingTables();
         messages.warnings.clear();
         int error = -1;
         faxLists = FaxListsDatabase_Open((folder + kFaxListsFile).c_str(), &error);

@@ -1,5 +1,5 @@
 // Test main: every test program runs in its own temporary HOME with the XDG folders inside
-// it, a fixed locale and, for widget tests, Qt's offscreen platform. No test ever touches
+// it, a fixed locale and, for widget and GUI tests, Qt's offscreen platform. No test ever touches
 // the user's real folders.
 #include <gmock/gmock.h>
 
@@ -9,9 +9,11 @@
 
 #include "tests/support/TestEnv.h"
 
-#ifdef SENDWELL_TEST_WIDGETS
-#include <QApplication>
+#if defined(SENDWELL_TEST_WIDGETS)
 #include "shell/ui/MessageBox.h"
+#include <QApplication>
+#elif defined(SENDWELL_TEST_GUI)
+#include <QGuiApplication>
 #else
 #include <QCoreApplication>
 #endif
@@ -20,7 +22,10 @@ namespace {
 std::string g_tempRoot;
 }
 
-const std::string& TestTempRoot() { return g_tempRoot; }
+const std::string& TestTempRoot()
+{
+    return g_tempRoot;
+}
 
 int main(int argc, char** argv)
 {
@@ -45,9 +50,12 @@ int main(int argc, char** argv)
     ::setenv("SENDWELL_SOURCE_DIR", SENDWELL_TEST_SOURCE_DIR, 0);
 
     testing::InitGoogleMock(&argc, argv);
-#ifdef SENDWELL_TEST_WIDGETS
+#if defined(SENDWELL_TEST_WIDGETS)
     QApplication app(argc, argv);
     MessageBox::SetTestMode(true);
+#elif defined(SENDWELL_TEST_GUI)
+    // Text drawn on pages needs a GUI application, without any widget.
+    QGuiApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
 #endif

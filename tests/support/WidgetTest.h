@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPoint>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -35,3 +38,48 @@ template <typename W> void WhenModal(QObject* owner, std::function<void(W*)> ste
     });
     timer->start();
 }
+
+// Rejects every modal dialog that comes up while it lives and keeps their titles, so that a
+// test shows which windows a command opened.
+class ModalRefuser {
+public:
+    ModalRefuser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                m_opened << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        m_timer.start(20);
+    }
+    const QStringList& Opened() const { return m_opened; }
+
+private:
+    QTimer m_timer;
+    QStringList m_opened;
+};
+
+// A form's widgets by object name; a missing one fails the test.
+namespace form {
+
+template <typename T> T* Child(QWidget* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+inline void Type(QWidget* dialog, const char* edit, const QString& text)
+{
+    QLineEdit* line = Child<QLineEdit>(dialog, edit);
+    line->clear();
+    QTest::keyClicks(line, text);
+}
+
+inline void Click(QWidget* dialog, const char* button)
+{
+    QTest::mouseClick(Child<QAbstractButton>(dialog, button), Qt::LeftButton);
+}
+
+} // namespace form

@@ -32,24 +32,9 @@ using testing::ElementsAre;
 
 namespace {
 
-template <typename T> T* Child(QWidget* parent, const char* name)
-{
-    T* child = parent->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Type(QWidget* dialog, const char* edit, const QString& text)
-{
-    QLineEdit* line = Child<QLineEdit>(dialog, edit);
-    line->clear();
-    QTest::keyClicks(line, text);
-}
-
-void Click(QWidget* dialog, const char* button)
-{
-    QTest::mouseClick(Child<QAbstractButton>(dialog, button), Qt::LeftButton);
-}
+using form::Child;
+using form::Click;
+using form::Type;
 
 class ContactDialogsTest : public testing::Test {
 protected:

@@ -11,8 +11,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
-#include <fstream>
-#include <sstream>
 
 #include "lists/ListExport.h"
 #include "lists/ui/CDlgAddContact.h"
@@ -29,36 +27,14 @@
 #include "tests/outside/listdb/ListDbTestSupport.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace {
 
-template <typename T> T* Child(QWidget* parent, const char* name)
-{
-    T* child = parent->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Type(QWidget* dialog, const char* edit, const QString& text)
-{
-    QLineEdit* line = Child<QLineEdit>(dialog, edit);
-    line->clear();
-    QTest::keyClicks(line, text);
-}
-
-void Click(QWidget* dialog, const char* button)
-{
-    QTest::mouseClick(Child<QAbstractButton>(dialog, button), Qt::LeftButton);
-}
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using form::Child;
+using form::Click;
+using form::Type;
 
 class ContactsInProgramTest : public testing::Test {
 protected:

@@ -25,6 +25,8 @@
 #include "lists/ui/CDlgNewFaxList.h"
 #include "lists/ui/CDlgNewRemoveList.h"
 #include "lists/ui/CDlgRemoveDuplicates.h"
+#include "lists/ui/CDlgRenameFaxList.h"
+#include "lists/ui/CDlgRenameRemoveList.h"
 #include "lists/ui/CDlgSelectDuplicate.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
@@ -148,20 +150,12 @@ TEST_F(ListDialogsTest, MasterRemoveListIsRefusedBeforeAnyDialog)
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_EQ(view->topLevelItem(0)->text(0), "MASTERREMOVELIST");
     view->setCurrentItem(view->topLevelItem(0));
-    QStringList opened;
-    QTimer refuser;
-    QObject::connect(&refuser, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            opened << dialog->windowTitle();
-            dialog->reject();
-        }
-    });
-    refuser.start(20);
+    ModalRefuser refuser;
     QTest::mouseClick(manage.findChild<QPushButton*>("renameButton"), Qt::LeftButton);
     QTest::mouseClick(manage.findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
     QTest::mouseClick(manage.findChild<QPushButton*>("assignButton"), Qt::LeftButton);
     QTest::qWait(60);
-    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_TRUE(refuser.Opened().isEmpty()) << refuser.Opened().join(", ").toStdString();
     EXPECT_EQ(MessageBox::TakeShownTexts(),
         QStringList({ "You can NOT rename the 'MASTERREMOVELIST' database.",
             "You can NOT delete the 'MASTERREMOVELIST' database.",
@@ -265,6 +259,61 @@ void MakeFaxList(const std::string& folder, const std::string& name,
     CL_ClosePhoneBook(book);
     Database_Close(faxLists, kKindFaxLists);
     Database_Close(assignList, kKindAssignList);
+}
+
+// Selects the named row, renames it through the window's Rename dialog and gives back the
+// messages it showed.
+template <class Rename> QStringList RenameRow(QDialog& manage, const QString& from, const QString& to)
+{
+    auto* view = manage.findChild<QTreeWidget*>("listView");
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        if (view->topLevelItem(i)->text(0) == from)
+            view->setCurrentItem(view->topLevelItem(i));
+    WhenModal<Rename>(&manage, [to](Rename* rename) {
+        rename->template findChild<QLineEdit*>("nameEdit")->setText(to);
+        QTest::mouseClick(rename->template findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(manage.findChild<QPushButton*>("renameButton"), Qt::LeftButton);
+    return MessageBox::TakeShownTexts();
+}
+
+QStringList Names(QDialog& manage)
+{
+    auto* view = manage.findChild<QTreeWidget*>("listView");
+    QStringList names;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        names << view->topLevelItem(i)->text(0);
+    return names;
+}
+
+TEST_F(ListDialogsTest, BothManagersRefuseARenameToATakenNameAndKeepTheRow)
+{
+    const QStringList taken { "Cannot create list. List 'West' already exists." };
+    MakeFaxList(folder, "East", {});
+    MakeFaxList(folder, "West", {});
+    {
+        CDlgManageFaxLists manage(nullptr);
+        ASSERT_TRUE(manage.Open());
+        EXPECT_EQ(RenameRow<CDlgRenameFaxList>(manage, "East", "West"), taken);
+        EXPECT_EQ(Names(manage), QStringList({ "East", "West" }));
+        EXPECT_TRUE(RenameRow<CDlgRenameFaxList>(manage, "East", "North").isEmpty());
+        EXPECT_EQ(Names(manage), QStringList({ "North", "West" }));
+        manage.accept();
+    }
+    {
+        RecordedNothing quiet;
+        ListStore store(folder, quiet);
+        int error = 0;
+        DBHANDLE removeLists = RemoveLists_DatabaseOpen((folder + kRemoveListsFile).c_str(), &error, "LISTNAME");
+        for (const char* name : { "East", "West" })
+            ASSERT_EQ(store.CreateRemoveList(removeLists, name), ListResult::Done);
+        Database_Close(removeLists, kKindRemoveLists);
+    }
+    CDlgManageRemoveLists manage(nullptr);
+    ASSERT_TRUE(manage.Open());
+    EXPECT_EQ(RenameRow<CDlgRenameRemoveList>(manage, "East", "West"), taken);
+    EXPECT_EQ(Names(manage), QStringList({ "East", "MASTERREMOVELIST", "West" }));
+    manage.accept();
 }
 
 TEST_F(ListDialogsTest, DuplicatePromptComesBackToTheWindowDuringThePass)

@@ -128,15 +128,7 @@ TEST_F(ListWindowsTest, ManageFaxListsCreatesAListAndFiltersIt)
 
 TEST_F(ListWindowsTest, ListCommandsWaitForARunningImportAndCombineNeedsTwoLists)
 {
-    QStringList opened;
-    QTimer refuser;
-    QObject::connect(&refuser, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            opened << dialog->windowTitle();
-            dialog->reject();
-        }
-    });
-    refuser.start(20);
+    ModalRefuser refuser;
     theApp.m_bImportRunning = true;
     for (int id : { cmd::ManageFaxLists, cmd::ManageRemoveLists, cmd::CombineLists, cmd::SubtractLists }) {
         EXPECT_TRUE(m_frame->Action(id)->isEnabled()) << id;
@@ -144,7 +136,7 @@ TEST_F(ListWindowsTest, ListCommandsWaitForARunningImportAndCombineNeedsTwoLists
     }
     theApp.m_bImportRunning = false;
     QTest::qWait(60);
-    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_TRUE(refuser.Opened().isEmpty()) << refuser.Opened().join(", ").toStdString();
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty());
 
     const auto lists = DumpWithDbfdump(theApp.m_szDatabaseFolder + kFaxListsFile).size();
@@ -155,7 +147,7 @@ TEST_F(ListWindowsTest, ListCommandsWaitForARunningImportAndCombineNeedsTwoLists
                               "database.")
                           .arg(lists) });
     m_frame->RunCommand(cmd::ManageRemoveLists);
-    EXPECT_EQ(opened, QStringList { "Manage Remove Lists" });
+    EXPECT_EQ(refuser.Opened(), QStringList { "Manage Remove Lists" });
 }
 
 } // namespace

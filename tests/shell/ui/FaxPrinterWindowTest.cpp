@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,9 +57,12 @@ std::string MakeDocuments()
     return folder;
 }
 
+// The document windows (a broadcast's port statistics window is none).
 int Documents(CMainFrame* frame)
 {
-    return int(frame->MdiArea()->subWindowList().size());
+    const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
+    return int(std::count_if(
+        windows.begin(), windows.end(), [](QMdiSubWindow* w) { return !w->property("hidesOnClose").toBool(); }));
 }
 
 TEST(FaxPrinterWindow, OpenedDocumentsBecomeFaxPagesThatABroadcastSends)

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -44,8 +45,10 @@
 #include "ports/ui/CDlgTroubleshooting.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/CommandIds.h"
+#include "shell/CommandRules.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/CDlgGettingStarted.h"
+#include "shell/ui/CDlgFaxConfig.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
@@ -460,6 +463,40 @@ TEST_F(MainFrameTest, EmailTimerTicksAreSkippedWhileARequestIsHandled)
     m_frame->OnEmailTimer();
     EXPECT_EQ(polls, 2);
     g_bEmailBusy = false;
+    m_frame->SetEmailPoll(nullptr);
+}
+
+TEST_F(MainFrameTest, FaxConfigSheetHoldsTheEmailTimerWhileOpen)
+{
+    m_frame->SetEmailPoll([] {});
+    ASSERT_TRUE(m_frame->RestartEmailTimer());
+    // The menu command opens the sheet modal on its first page; a current broadcast disables it.
+    m_frame->UpdateCommandStates();
+    ASSERT_TRUE(m_frame->Action(cmd::FaxConfig)->isEnabled());
+    EXPECT_EQ(m_frame->Action(cmd::FaxConfig)->text(), "Co&nfig...");
+    EXPECT_EQ(FrameCommandEnabled(cmd::FaxConfig, FrameState { .broadcastCurrent = true }), false);
+    bool shown = false;
+    WhenModal<CDlgFaxConfig>(m_frame, [&](CDlgFaxConfig* sheet) {
+        shown = true;
+        EXPECT_EQ(sheet->windowTitle(), "Fax Configuration");
+        EXPECT_EQ(sheet->Tabs()->currentIndex(), 0);
+        EXPECT_FALSE(m_frame->IsEmailTimerRunning());
+        sheet->reject();
+    });
+    m_frame->Action(cmd::FaxConfig)->trigger();
+    EXPECT_TRUE(shown);
+    {
+        CDlgFaxConfig sheet(m_frame, m_frame);
+        EXPECT_FALSE(m_frame->IsEmailTimerRunning());
+        sheet.reject();
+    }
+    EXPECT_TRUE(m_frame->IsEmailTimerRunning()) << "Cancel restarts what the sheet stopped";
+    {
+        CDlgFaxConfig sheet(m_frame, m_frame);
+        sheet.accept(); // e-mail broadcasting is off
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_FALSE(m_frame->IsEmailTimerRunning());
     m_frame->SetEmailPoll(nullptr);
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "broadcast/BroadcastPreparation.h"
+#include "outside/listdb/ListDatabase.h"
+#include "shell/ui/CDlgCentered.h"
+
+namespace Ui {
+class CDlgTestPhoneBook;
+}
+
+// Tests the fax numbers of chosen fax lists: every number is dialled through the normal queue
+// as a test broadcast that sends no page.
+class CDlgTestPhoneBook : public CDlgCentered, private PreparationUi {
+    Q_OBJECT
+public:
+    explicit CDlgTestPhoneBook(QWidget* parent);
+    ~CDlgTestPhoneBook() override;
+
+    void accept() override; // Start Test
+    void reject() override;
+
+    int m_bRemoveBadNumbers = 0;
+    int m_nDialTimeout = 30;
+
+private:
+    void OnInitDialog();
+    int PrepareRecipients();
+    void CloseDatabases();
+    void OnFilterToggled(bool on);
+
+    // PreparationUi: its boxes and the wait cursor; the lists are read without a bar.
+    void Information(const std::string& text) override;
+    void Error(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    void SetWaitCursor(bool on) override;
+    void ShowListProgress(bool) override { }
+    void SetStatusText(const std::string&) override { }
+    void SetProgressRange(int, int) override { }
+    void StepProgress() override { }
+    void ResetProgress() override { }
+    void ShowCopyProgress(bool) override { }
+    void SetCopyProgress(int) override { }
+    void ProcessEvents() override;
+
+    std::unique_ptr<Ui::CDlgTestPhoneBook> m_ui;
+    DBHANDLE m_hAssignList = nullptr;
+    int m_bFilterAssigned = 0;
+    int m_bFilterMaster = 0;
+    DBHANDLE m_hFaxLists = nullptr;
+};
