@@ -149,6 +149,10 @@ enum : int {
     AnnoSave = 33853,
     AnnoLoad = 33858,
     AnnoBurnIn = 33862,
+    AnnoStampOpaque = 33045,
+    AnnoStampWhiteTransparent = 33046,
+    AnnoStampBlackTransparent = 33047,
+    SelectPersonalizedStamp = 33048,
 };
 } // namespace cmd
 

@@ -14,6 +14,8 @@
 #include "broadcast/ui/BroadcastViewCommands.h"
 #include "broadcast/ui/CDlgBroadcastSetup.h"
 #include "broadcast/ui/CDlgFaxHeader.h"
+#include "imaging/CAnnotation.h"
+#include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/ImageDocuments.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
@@ -22,6 +24,7 @@
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentOpening.h"
 #include "shell/ui/FileDialog.h"
+#include "shell/ui/MessageBox.h"
 #include "shell/ui/ShellOpen.h"
 
 namespace {
@@ -47,6 +50,11 @@ void OnSendBroadcast(CMainFrame* frame)
         doc = ActiveImageDocument();
         if (!doc)
             return;
+    } else if (doc->m_pAnnotation->GetObjectCount() != 0) {
+        MessageBox::Show(frame,
+            "There are annotation objects in this document. If you want to broadcast this document including "
+            "annotations please burn annotation objects first.",
+            QMessageBox::Warning);
     }
     RunBroadcastSetup(frame, doc);
 }

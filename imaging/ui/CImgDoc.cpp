@@ -149,6 +149,12 @@ bool CImgDoc::LoadPage(const char* path, int page)
             MessageBox::Show(DialogParent(*this), "Loading image has failed!", QMessageBox::Warning);
         ShowTiffError();
     }
+    if (!m_pAnnotation->LoadForPage(m_szPath, 0))
+        MessageBox::Show(DialogParent(*this),
+            QString("The annotations stored in %1 cannot be used: %2.")
+                .arg(PathText(m_szPath), QString::fromStdString(m_pAnnotation->LastRefusal())),
+            QMessageBox::Warning);
+    m_pAnnotation->SetPage(m_nCurPage);
     UpdatePageIndicator();
     SetDIB(nullptr);
     m_bNoteFontChosen = false;
@@ -330,13 +336,16 @@ bool CImgDoc::CanCloseFrame()
             SetModifiedFlag(false);
         }
     }
+    PromptAnnotationSave();
     return true;
 }
 
 bool CImgDoc::SaveModified()
 {
-    if (!IsModified())
+    if (!IsModified()) {
+        PromptAnnotationSave();
         return true;
+    }
     const auto answer = MessageBox::Show(DialogParent(*this),
         QString("The [%1] image has changed.\nDo you want to save changes?").arg(PathText(m_szPath)),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -344,6 +353,7 @@ bool CImgDoc::SaveModified()
         return false;
     if (answer == QMessageBox::Yes && !Save(m_bNewImage))
         return false;
+    PromptAnnotationSave();
     return true;
 }
 
@@ -355,6 +365,7 @@ void CImgDoc::OnCloseDocument()
         if (answer == QMessageBox::No && !QFile::remove(PathText(m_szPath)))
             MessageBox::Show(DialogParent(*this), QString("%1 temp file couldn't be deleted!").arg(PathText(m_szPath)));
     }
+    PromptAnnotationSave();
     m_hTextPages.clear();
     m_pPalette.clear();
     CloseImageDocument(this);
@@ -417,7 +428,9 @@ void CImgDoc::GoToPage(int page)
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !Save(false)))
             return;
     }
+    PromptAnnotationSave();
     LoadPage(nullptr, page);
+    m_pAnnotation->SetPage(m_nCurPage);
     UpdatePageIndicator();
 }
 
@@ -474,4 +487,28 @@ bool CImgDoc::PrintPages(QPrinter& printer, bool allPages)
     }
     painter.end();
     return complete;
+}
+
+int CImgDoc::PromptAnnotationSave()
+{
+    return m_pAnnotation->SaveIfChanged(
+        [this] {
+            return MessageBox::Show(DialogParent(*this), "The annotation has changed.\nDo you want to save it?",
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes;
+        },
+        []() -> std::optional<std::string> {
+            std::string name = "*.ann";
+            if (!theApp.PromptFileName(
+                    name, "Save Annotation and Image File", kAnnotationFileFilter, 0, false, nullptr))
+                return std::nullopt;
+            return name;
+        });
+}
+
+void CImgDoc::RepaintAnnotationArea()
+{
+    QRectF area;
+    if (m_pAnnotation->GetUpdateRect(&area) && m_pView)
+        m_pView->RepaintImageArea(area);
 }

@@ -3,9 +3,12 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "imaging/CAnnotation.h"
 #include "outside/imaging/PageImage.h"
 
 class CImgView;
@@ -40,6 +43,8 @@ public:
     std::vector<imaging::Rgb> m_pPalette;
     bool m_bTempFile = false;
     bool m_bNoteFontChosen = false;
+    // The annotation objects over the pages (the mouse edits them in annotation mode).
+    std::unique_ptr<CAnnotation> m_pAnnotation = std::make_unique<CAnnotation>();
     // The document was opened from the clipboard (its name is "Untitled%d").
     bool m_bPasted = false;
 
@@ -102,6 +107,28 @@ public:
     void OnAppendToTiff();
     bool CanSave() const { return HasPage(); }
 
+    // The annotation set's change prompt (before a page change, on closing, after Save).
+    int PromptAnnotationSave();
+    // The annotation area the set asks for is repainted in the view.
+    void RepaintAnnotationArea();
+    // Burns the objects of the page shown into it and writes the page back to the file where
+    // its type allows; forSaving: the burn-in of the annotation-changed dialog.
+    bool BurnInObjects(bool forSaving);
+
+    // The Annotation menu (CImgDocAnnotation.cpp): the tools (1-7, 21 the personalised stamp),
+    // the note font, the stamp picture, Select, Save, Load and Burn In.
+    void OnAnnoObject(int type);
+    void OnAnnoFont();
+    void OnAnnoLineWidth();
+    void OnAnnoStampImage();
+    void OnAnnoSelect();
+    void OnAnnoSave();
+    void OnAnnoLoad();
+    void OnAnnoBurnIn();
+    // Chooses the note font: the font dialog, or in tests the chooser given here.
+    using NoteFontChooser = std::function<std::optional<QFont>(const QFont& start)>;
+    static void SetNoteFontChooser(NoteFontChooser chooser);
+
     // The save type chosen last in the Save As and Append dialogs.
     static int s_nImageSaveType;
 
@@ -117,6 +144,12 @@ private:
     // The view stops drawing the current page before it is freed or replaced: a message box
     // shown meanwhile runs the event loop and may repaint.
     void DetachView();
+
+    bool RunNoteFontDialog(int dpi);
+    void StoreAnnotationsIn(const std::string& target, bool currentPageOnly, int filePageCount);
+    void AskAboutChangedAnnotations();
+    bool ChooseStampPicture(bool personalized);
+    void ReloadAnnotationsShown();
 
     bool m_bModified = false;
     QString m_title;

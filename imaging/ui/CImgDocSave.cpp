@@ -5,10 +5,12 @@
 
 #include "imaging/ImageFileType.h"
 #include "imaging/ImageSaving.h"
+#include "imaging/ui/CDlgAnnotationChanged.h"
 #include "imaging/ui/CDlgSaving.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/CImgView.h"
 #include "imaging/ui/ImageHost.h"
+#include "outside/annotation/TiffAnnotation.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/MessageBox.h"
 
@@ -68,6 +70,8 @@ bool CImgDoc::SaveImage(const char* path, int saveType, bool currentPageOnly, bo
         MessageBox::Show(MainWindowOf(), QString::fromStdString(outcome.message), QMessageBox::Warning);
         return false;
     }
+    if (type == imagesave::kSaveTiff)
+        StoreAnnotationsIn(target, tiff.currentPageOnly, outcome.pageCount);
     const std::string oldPath = m_szPath;
     m_szPath = target;
     m_nPages = std::uint16_t(outcome.pageCount);
@@ -83,7 +87,42 @@ bool CImgDoc::SaveImage(const char* path, int saveType, bool currentPageOnly, bo
     }
     m_bPasted = false;
     UpdatePageIndicator();
+    // Asked once the document is the written file, so a burn-in goes into that file.
+    if (type != imagesave::kSaveTiff && m_pAnnotation->IsModified())
+        AskAboutChangedAnnotations();
     return true;
+}
+
+void CImgDoc::StoreAnnotationsIn(const std::string& target, bool currentPageOnly, int filePageCount)
+{
+    // The document's own file, or all its pages: the whole set; one page into another file:
+    // that page's objects as the written page's.
+    const bool ownFile = SameFileName(target, m_szPath);
+    const bool stored = !ownFile && currentPageOnly
+        ? m_pAnnotation->SaveToTiffPage(target, m_pAnnotation->m_nPage, m_nCurPage, filePageCount - 1)
+        : m_pAnnotation->SaveToTiff(target, m_pAnnotation->m_nPage);
+    if (!stored)
+        MessageBox::Show(MainWindowOf(),
+            QString("The annotation cannot be saved in %1.").arg(QString::fromStdString(target)), QMessageBox::Warning);
+}
+
+void CImgDoc::AskAboutChangedAnnotations()
+{
+    CDlgAnnotationChanged dialog(MainWindowOf());
+    dialog.exec();
+    if (dialog.m_nResult == CDlgAnnotationChanged::kSave) {
+        std::string name = "*.ann";
+        if (theApp.PromptFileName(name, "Save Annotation and Image File", kAnnotationFileFilter, 0, false, nullptr)) {
+            if (!m_pAnnotation->SaveToFile(name))
+                MessageBox::Show(MainWindowOf(),
+                    QString("%1 cannot be written: %2.")
+                        .arg(QString::fromStdString(name), QString::fromStdString(m_pAnnotation->LastRefusal())),
+                    QMessageBox::Warning);
+            m_pAnnotation->SetModified(false);
+        }
+    } else if (dialog.m_nResult == CDlgAnnotationChanged::kBurnIn) {
+        BurnInObjects(true);
+    }
 }
 
 void CImgDoc::OnFileSave()
@@ -95,6 +134,7 @@ void CImgDoc::OnFileSave()
         return;
     }
     SaveImage(nullptr, 0, true, false);
+    PromptAnnotationSave();
 }
 
 bool CImgDoc::OnFileSaveAs()
@@ -133,10 +173,23 @@ bool CImgDoc::AppendToTiff(const std::string& destination)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     imagesave::TiffChoice tiff { dialog.m_compression, dialog.m_fillOrder, dialog.m_bCurrentPageOnly };
+    const int pagesBefore = std::max(0, imaging::TiffGetPageCount(destination));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool appended = imagesave::AppendToTiff(destination, SourceOf(*this), tiff);
     QGuiApplication::restoreOverrideCursor();
-    return appended;
+    if (!appended)
+        return false;
+    // The appended pages take their objects along, each as the page it became; the document's
+    // own set stays as changed as it was.
+    const ZelAnnoSet set = m_pAnnotation->Set();
+    const int annotationPage = m_pAnnotation->m_nPage;
+    if (tiff.currentPageOnly || !tiffSource)
+        return ZelTiffWriteAnnotationEx(destination.c_str(), set, annotationPage, 2, m_nCurPage,
+            std::max(0, imaging::TiffGetPageCount(destination) - 1));
+    bool stored = true;
+    for (int i = 0; i < m_nPages; ++i)
+        stored &= ZelTiffWriteAnnotationEx(destination.c_str(), set, annotationPage, 2, i, pagesBefore + i) != 0;
+    return stored;
 }
 
 void CImgDoc::OnAppendToTiff()

@@ -1,5 +1,6 @@
 #include "imaging/ui/CImgView.h"
 
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -67,6 +68,9 @@ void CImgView::SetImage(const imaging::PageImage* page)
     m_pDocument->m_nPlanes = 1;
     m_pDocument->m_nBitCount = std::int16_t(page->BitsPerPixel());
     m_pDocument->m_nBitsPerPixel = std::int16_t(page->BitsPerPixel());
+    m_pDocument->m_pAnnotation->SetImageSize(page->Width(), page->Height());
+    m_pDocument->m_pAnnotation->ViewChanged();
+    m_pDocument->m_pAnnotation->SetResolution(*page);
     FitFrameToImage();
 }
 
@@ -189,6 +193,16 @@ void CImgView::EndCutMode()
     SetToolMode(theApp, ToolMode::Cut, false);
     for (CImgView* view : AllImageViews())
         view->RefreshToolCursor();
+    RefreshAnnotationEditing();
+}
+
+void CImgView::RefreshAnnotationEditing()
+{
+    for (CImgView* view : AllImageViews())
+        if (CImgDoc* document = view->GetDocument()) {
+            document->m_pAnnotation->EnableEdit(theApp.m_bAnnotationMode);
+            view->viewport()->update();
+        }
 }
 
 void CImgView::ApplyCustomZoom(int numerator, int denominator)
@@ -229,6 +243,7 @@ void CImgView::ApplyToolEffects(bool showLenses, bool hideLenses)
     for (CImgView* view : AllImageViews())
         view->RefreshToolCursor();
     RefreshToolCursor();
+    RefreshAnnotationEditing();
 }
 
 void CImgView::RefreshToolCursor()
@@ -243,8 +258,83 @@ void CImgView::RefreshToolCursor()
         viewport()->setCursor(Qt::ArrowCursor);
 }
 
+bool CImgView::AnnotationMouse(QMouseEvent* event)
+{
+    const bool annotationMode
+        = theApp.m_bAnnotationMode && !theApp.m_bZoomMode && !theApp.m_bMagnifyGlass && !theApp.m_bCutMode;
+    if (!annotationMode || !m_pDocument || !HasImage())
+        return false;
+    CAnnotation& annotation = *m_pDocument->m_pAnnotation;
+    const ZelAnnoSet set = annotation.Set();
+    // Objects sit on whole page pixels, whatever the zoom.
+    const QPointF exact = ViewportToImage(event->position().toPoint());
+    const QPointF at(std::round(exact.x()), std::round(exact.y()));
+    bool repaint = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton)
+            repaint = ZelAnnoLButtonDown(set, at.x(), at.y());
+        else if (event->button() == Qt::RightButton)
+            repaint = ZelAnnoRButtonDown(set, at.x(), at.y());
+        else
+            return false;
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        repaint = ZelAnnoLButtonDblClk(set, at.x(), at.y());
+        break;
+    case QEvent::MouseMove:
+        repaint = ZelAnnoMouseMove(set, at.x(), at.y());
+        break;
+    case QEvent::MouseButtonRelease:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        repaint = ZelAnnoLButtonUp(set, at.x(), at.y());
+        if (ImageHost* host = GetImageHost())
+            host->ShowAnnotationToolBar(ZelAnnoGetSelectedType(set));
+        break;
+    default:
+        return false;
+    }
+    if (repaint)
+        m_pDocument->RepaintAnnotationArea();
+    return true;
+}
+
+void CImgView::RepaintImageArea(const QRectF& area)
+{
+    const QRect shown = QRect(ImageToViewport(area.topLeft()), ImageToViewport(area.bottomRight())).normalized();
+    viewport()->update(shown.adjusted(-2, -2, 2, 2));
+}
+
+void CImgView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!AnnotationMouse(event))
+        CDisp::mouseDoubleClickEvent(event);
+}
+
+void CImgView::keyPressEvent(QKeyEvent* event)
+{
+    if (!theApp.m_bAnnotationMode || !m_pDocument) {
+        CDisp::keyPressEvent(event);
+        return;
+    }
+    const ZelAnnoSet set = m_pDocument->m_pAnnotation->Set();
+    bool repaint = ZelAnnoKeyDown(set, event->key(), 1);
+    if (!repaint)
+        for (char32_t character : event->text().toUcs4())
+            repaint |= ZelAnnoChar(set, character) != 0;
+    if (repaint)
+        m_pDocument->RepaintAnnotationArea();
+    else
+        CDisp::keyPressEvent(event);
+}
+
 void CImgView::mousePressEvent(QMouseEvent* event)
 {
+    if (AnnotationMouse(event))
+        return;
     const QPoint point = event->position().toPoint();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -275,7 +365,7 @@ void CImgView::mouseMoveEvent(QMouseEvent* event)
     MoveLens(point, event->modifiers() & Qt::ShiftModifier);
     if (m_bGreyDragging)
         UpdateGreyDrag(point);
-    if (theApp.m_bAnnotationMode || !theApp.m_bCutMode)
+    if (AnnotationMouse(event) || !theApp.m_bCutMode)
         return;
     if (m_bSkipCutLine) {
         m_bSkipCutLine = false;
@@ -292,6 +382,8 @@ void CImgView::mouseMoveEvent(QMouseEvent* event)
 void CImgView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
+    if (AnnotationMouse(event))
+        return;
     if (event->button() == Qt::LeftButton) {
         if (IsTracking()) {
             m_bFit = false;
@@ -343,6 +435,16 @@ void CImgView::focusOutEvent(QFocusEvent* event)
 
 void CImgView::PaintOverlay(QPainter& painter)
 {
+    if (m_pDocument && HasImage()) {
+        // The objects paint in page pixels over the page as shown.
+        painter.save();
+        const QRect page = PageRect();
+        painter.setClipRect(page);
+        painter.translate(page.topLeft());
+        painter.scale(ScaleX(), ScaleY());
+        m_pDocument->m_pAnnotation->Paint(painter);
+        painter.restore();
+    }
     if (!theApp.m_bCutMode || m_ptCutLine.y() < 0)
         return;
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -8,6 +8,7 @@
 #include "outside/imaging/FaxPage.h"
 #include "outside/imaging/PageImage.h"
 
+class CAnnotation;
 class CImgDoc;
 
 // The view of an image document: the display of CDisp plus the mouse tool modes shared by all
@@ -69,6 +70,10 @@ public:
     void OnCutAt(QPointF imagePoint);
     bool HasPage() const;
     int PageBits() const;
+    // Repaints the part of the view that shows this page area (page pixels).
+    void RepaintImageArea(const QRectF& area);
+    // Annotation editing follows the tool modes: on exactly in annotation mode.
+    static void RefreshAnnotationEditing();
 
     bool m_bFirstSize = true;
     bool m_bResized = false;
@@ -86,6 +91,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -94,6 +101,8 @@ protected:
 private:
     // Hands a command's result to the document; a null page leaves the page as it was.
     bool TakeResult(imaging::PageImage result);
+    // The same for a turn or mirror of the page, which the annotation objects follow.
+    bool TakeTurnedResult(imaging::PageImage result, bool (CAnnotation::*turnObjects)());
     void ApplyToolEffects(bool showLenses, bool hideLenses);
     void RefreshToolCursor();
     void ShowPagePanes();
@@ -101,6 +110,8 @@ private:
     void BeginGreyDrag(QPoint point);
     void UpdateGreyDrag(QPoint point);
     void EndGreyDrag();
+    // Mouse input of annotation mode, at the page point; true when it went to the set.
+    bool AnnotationMouse(QMouseEvent* event);
 
     CImgDoc* m_pDocument;
     bool m_bGreyDragging = false;

@@ -76,22 +76,34 @@ bool CImgView::TakeResult(PageImage result)
     return true;
 }
 
+bool CImgView::TakeTurnedResult(PageImage result, bool (CAnnotation::*turnObjects)())
+{
+    if (result.IsNull() || !m_pDocument)
+        return false;
+    // The objects turn with the page, measured on the page before the turn.
+    (m_pDocument->m_pAnnotation.get()->*turnObjects)();
+    return TakeResult(std::move(result));
+}
+
 void CImgView::OnRotate90()
 {
     if (HasPage())
-        TakeResult(WaitForWork([this] { return imaging::Rotate90(m_pDocument->m_hDIB); }));
+        TakeTurnedResult(
+            WaitForWork([this] { return imaging::Rotate90(m_pDocument->m_hDIB); }), &CAnnotation::Rotate90);
 }
 
 void CImgView::OnRotate180()
 {
     if (HasPage())
-        TakeResult(WaitForWork([this] { return imaging::Rotate180(m_pDocument->m_hDIB); }));
+        TakeTurnedResult(
+            WaitForWork([this] { return imaging::Rotate180(m_pDocument->m_hDIB); }), &CAnnotation::Rotate180);
 }
 
 void CImgView::OnRotate270()
 {
     if (HasPage())
-        TakeResult(WaitForWork([this] { return imaging::Rotate270(m_pDocument->m_hDIB); }));
+        TakeTurnedResult(
+            WaitForWork([this] { return imaging::Rotate270(m_pDocument->m_hDIB); }), &CAnnotation::Rotate270);
 }
 
 void CImgView::OnRotateDegree()
@@ -108,13 +120,15 @@ void CImgView::OnRotateDegree()
 void CImgView::OnFlipHorizontal()
 {
     if (HasPage())
-        TakeResult(WaitForWork([this] { return imaging::FlipHorizontal(m_pDocument->m_hDIB); }));
+        TakeTurnedResult(
+            WaitForWork([this] { return imaging::FlipHorizontal(m_pDocument->m_hDIB); }), &CAnnotation::FlipHorizontal);
 }
 
 void CImgView::OnFlipVertical()
 {
     if (HasPage())
-        TakeResult(WaitForWork([this] { return imaging::FlipVertical(m_pDocument->m_hDIB); }));
+        TakeTurnedResult(
+            WaitForWork([this] { return imaging::FlipVertical(m_pDocument->m_hDIB); }), &CAnnotation::FlipVertical);
 }
 
 void CImgView::OnInvert()

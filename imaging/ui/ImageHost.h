@@ -27,6 +27,8 @@ public:
     // program ini (written "0" when ticked, "1" when not).
     virtual void ShowSettingWarning(const char* section, const char* key, const QString& caption, const QString& text)
         = 0;
+    // Shows the annotation tool bar of an annotation object kind.
+    virtual void ShowAnnotationToolBar(int kind) = 0;
 };
 
 void SetImageHost(ImageHost* host);

@@ -30,6 +30,7 @@
 #include "shell/RecentFileList.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/ImageCommands.h"
+#include "shell/ui/AnnotationCommands.h"
 #include "shell/ui/AppCommands.h"
 #include "shell/ui/CDlgOpeningPorts.h"
 #include "shell/ui/CDlgWarning.h"
@@ -183,6 +184,7 @@ void CMainFrame::CreateMenus()
     AddMenu(QStringLiteral("&Statistics"), { LoadLastLog, LoadLog, MergeLogs, Statistics, PortStatistics });
     AddMenu(QStringLiteral("&View"), { ViewToolBar, ViewStatusBar, AnnotationToolBar });
     AddImageMenu(this);
+    AddAnnotationMenu(this);
     AddMenu(QStringLiteral("&Window"), { WindowCascade, WindowTile, WindowArrange });
     AddMenu(QStringLiteral("&Help"),
         { Help, GettingStarted, QuickstartGuide, 0, OnlineForum, OnlineHelp, OnlineTutorial, 0, About });
@@ -372,6 +374,7 @@ void CMainFrame::RegisterFrameCommands()
     RegisterListCommands(this);
     RegisterPortCommands(this);
     RegisterImageCommands(this);
+    RegisterAnnotationCommands(this);
     RegisterImportCommands(this);
 }
 

@@ -54,7 +54,7 @@ public:
     // The command's action with its tool bar picture.
     QAction* ToolAction(int id);
     // Shows the annotation tool bar that belongs to the annotation object kind.
-    void ShowAnnotationToolBar(int kind);
+    void ShowAnnotationToolBar(int kind) override;
     const CAnnoToolBars& AnnotationToolBars() const { return m_AnnoToolBars; }
     // Runs the command as its menu entry would (nothing when it is disabled).
     void RunCommand(int id);

@@ -150,6 +150,10 @@ const QList<CommandText>& CommandTexts()
         { AnnoSave, "&Save Annotation", {} },
         { AnnoLoad, "&Load Annotation", {} },
         { AnnoBurnIn, "B&urn in Objects", {} },
+        { AnnoStampOpaque, "&Opaque", {} },
+        { AnnoStampWhiteTransparent, "&White Is Transparent", {} },
+        { AnnoStampBlackTransparent, "&Black Is Transparent", {} },
+        { SelectPersonalizedStamp, "Select Personalized Stamp", {} },
     };
     return texts;
 }

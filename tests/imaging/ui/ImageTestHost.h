@@ -38,12 +38,14 @@ public:
         warnings << caption;
         WriteIniInt(section, key, tickWarnings ? 0 : 1);
     }
+    void ShowAnnotationToolBar(int kind) override { annotationBars.push_back(kind); }
 
     QMainWindow window;
     QMdiArea* area = new QMdiArea;
     QMap<int, QString> panes;
     std::vector<std::string> recent;
     QStringList warnings;
+    std::vector<int> annotationBars;
     bool dropping = false;
     QPrinter* printer = nullptr;
     bool tickWarnings = false;

@@ -227,8 +227,8 @@ TEST_F(MainFrameTest, ToolBarMenusAndStatusPanesAreLaidOut)
     for (QAction* menu : m_frame->menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus,
-        (QStringList { "&File", "&Edit", "Fa&x", "Fax &List Management", "&Statistics", "&View", "&Image", "&Window",
-            "&Help" }));
+        (QStringList { "&File", "&Edit", "Fa&x", "Fax &List Management", "&Statistics", "&View", "&Image",
+            "&Annotation", "&Window", "&Help" }));
     auto* number = m_frame->statusBar()->findChild<QLabel*>("pageNumberPane");
     auto* count = m_frame->statusBar()->findChild<QLabel*>("pageCountPane");
     ASSERT_TRUE(number && count);
