@@ -1,5 +1,7 @@
 #include "lists/ContactRows.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -71,6 +73,26 @@ namespace {
 // How a column's cell stands for its field.
 enum class CellForm { Text, Date, Time };
 
+// The packed record's fax count, read and written by bytes: a reference to it would be misaligned.
+template <class Record> struct FaxCountField {
+    Record* record;
+    std::int32_t Get() const
+    {
+        std::int32_t value;
+        std::memcpy(&value, Bytes(), sizeof value);
+        return value;
+    }
+    void Set(std::int32_t value) const { std::memcpy(Bytes(), &value, sizeof value); }
+    auto* Bytes() const
+    {
+        using Byte = std::conditional_t<std::is_const_v<Record>, const char, char>;
+        return reinterpret_cast<Byte*>(record) + offsetof(ContactRecord, faxesSent);
+    }
+};
+
+template <class T> constexpr bool kIsFaxCount = false;
+template <class Record> constexpr bool kIsFaxCount<FaxCountField<Record>> = true;
+
 // Each kind's fields in their column order, once for both directions of the conversion.
 template <class Record, class Visit>
 requires std::is_same_v<std::remove_const_t<Record>, ContactRecord>
@@ -88,7 +110,7 @@ void VisitColumns(Record& r, Visit&& visit)
     visit(r.state, CellForm::Text);
     visit(r.zipCode, CellForm::Text);
     visit(r.email, CellForm::Text);
-    visit(r.faxesSent, CellForm::Text);
+    visit(FaxCountField<Record> { &r }, CellForm::Text);
     visit(r.lastDateSent, CellForm::Date);
 }
 
@@ -116,8 +138,8 @@ template <class Record> ContactCells RowFromRecord(const Record& r, const Displa
 {
     ContactCells cells;
     VisitColumns(r, [&](const auto& field, CellForm form) {
-        if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(field)>>)
-            cells.push_back(std::to_string(field));
+        if constexpr (kIsFaxCount<std::remove_cvref_t<decltype(field)>>)
+            cells.push_back(std::to_string(field.Get()));
         else if (form == CellForm::Text)
             cells.push_back(FieldText(field));
         else
@@ -132,10 +154,10 @@ template <class Record> Record RecordFromRow(const ContactCells& cells, const Di
     Record r;
     memset(&r, 0, sizeof r);
     size_t column = 0;
-    VisitColumns(r, [&](auto& field, CellForm form) {
+    VisitColumns(r, [&](auto&& field, CellForm form) {
         const std::string& cell = CellOf(cells, column++);
-        if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(field)>>)
-            field = int32_t(std::strtol(std::string(text::Utf8Prefix(cell, 8)).c_str(), nullptr, 10));
+        if constexpr (kIsFaxCount<std::remove_cvref_t<decltype(field)>>)
+            field.Set(std::int32_t(std::strtol(std::string(text::Utf8Prefix(cell, 8)).c_str(), nullptr, 10)));
         else if (form == CellForm::Text)
             SetField(field, cell);
         else

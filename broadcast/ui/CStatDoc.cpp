@@ -29,7 +29,9 @@ CStatDoc::~CStatDoc() = default;
 
 bool CStatDoc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_frame && event->type() == QEvent::Close && m_bClose == 0) {
+    // The type first: the frame's own destruction sends events here after it stopped being a
+    // sub-window, and comparing with the guarded pointer would cast it.
+    if (event->type() == QEvent::Close && watched == m_frame && m_bClose == 0) {
         event->ignore();
         theApp.m_bPortStatsVisible = false;
         m_frame->hide();

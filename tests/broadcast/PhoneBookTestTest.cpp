@@ -101,7 +101,7 @@ TEST_F(PhoneBookTestTest, OneUnreachableNumberIsWrittenOnceAndRemoved)
     EXPECT_THAT(b->m_SourceLists, testing::Each(std::string("Clients")));
     EXPECT_EQ(ReadFile(b->m_strTestLogFile), "");
     EXPECT_FALSE(std::filesystem::exists(b->m_strLogFile)) << "a test writes no broadcast.log";
-    EXPECT_EQ(db->Contact("Clients", 2).faxesSent, 2) << "nothing was sent to the contacts";
+    EXPECT_EQ(std::int32_t { db->Contact("Clients", 2).faxesSent }, 2) << "nothing was sent to the contacts";
     const std::string testLog = b->m_strTestLogFile;
 
     OpenPorts(2);
