@@ -15,6 +15,7 @@
 #include <malloc.h>
 #include <map>
 
+#include "bench/ScratchFolder.h"
 #include "lists/ListExport.h"
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
@@ -28,10 +29,8 @@ namespace {
 
 const std::string& BenchFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/sendwell-bench-contacts-XXXXXX";
-        return std::string(mkdtemp(pattern)) + "/";
-    }();
+    static const ScratchFolder scratch("sendwell-bench-contacts");
+    static const std::string folder = scratch.Path() + "/";
     return folder;
 }
 
@@ -247,6 +246,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(BenchFolder());
     return 0;
 }

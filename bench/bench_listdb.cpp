@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/ScratchFolder.h"
 #include "outside/listdb/ListDatabase.h"
 
 namespace {
@@ -23,10 +24,8 @@ constexpr int kContacts = 1000000;
 
 const std::string& BenchFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/sendwell-bench-listdb-XXXXXX";
-        return std::string(mkdtemp(pattern)) + "/";
-    }();
+    static const ScratchFolder scratch("sendwell-bench-listdb");
+    static const std::string folder = scratch.Path() + "/";
     return folder;
 }
 
@@ -313,6 +312,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(BenchFolder());
     return 0;
 }
