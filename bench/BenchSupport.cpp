@@ -1,17 +1,6 @@
 #include "bench/BenchSupport.h"
 
 #include <chrono>
-#include <cstdlib>
-
-std::string MakeBenchFolder(const char* name)
-{
-    std::string pattern = std::string("/tmp/sendwell-bench-") + name + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        perror("mkdtemp");
-        abort();
-    }
-    return pattern + "/";
-}
 
 void MakeBenchContact(int i, long number, ContactRecord* c)
 {

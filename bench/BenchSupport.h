@@ -7,10 +7,6 @@
 
 #include "outside/listdb/ListRecords.h"
 
-// A new folder under /tmp for one bench program ("/tmp/sendwell-bench-NAME-XXXXXX/"), with
-// its trailing slash; the program removes it when it ends.
-std::string MakeBenchFolder(const char* name);
-
 // A record field set to the formatted number, the rest of it zero.
 template <size_t N> void Fill(char (&field)[N], const char* format, long value)
 {

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
+#include "bench/ScratchFolder.h"
 #include "broadcast/BroadcastClock.h"
 #include "broadcast/BroadcastHost.h"
 #include "broadcast/BroadcastQueue.h"
@@ -47,6 +49,15 @@ double Ms(Steady::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The processor time of this thread: on a loaded machine a tick's wall time also holds the
+// time other programs had the processor.
+double ThreadCpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -71,8 +82,8 @@ long long FileSize(const std::string& path)
 void BM_Broadcast(benchmark::State& state)
 {
     const int recipients = static_cast<int>(state.range(0));
-    char pattern[] = "/tmp/sendwell-bench-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
+    const ScratchFolder scratch("sendwell-bench");
+    const std::string& root = scratch.Path();
     g_szDataFolder = root;
     theApp.m_szIniFile = root + "/Sendwell.ini";
     const auto set = [&](const char* section, const char* key, const std::string& value) {
@@ -134,7 +145,7 @@ void BM_Broadcast(benchmark::State& state)
         const std::string logPath = b->m_strLogFile;
         const std::string successPath = b->m_strSuccessLog;
 
-        std::vector<double> freeTicks, busyTicks, results, idleTicks, fullStartTicks;
+        std::vector<double> freeTicks, busyTicks, results, idleTicks, fullStartTicks, fullStartTicksCpu;
         long long faxesStarted = 0;
         double startingTickMs = 0;
         bool busyRuleOn = true;
@@ -148,16 +159,20 @@ void BM_Broadcast(benchmark::State& state)
             CBroadcast* current = g_pCurrentBroadcast.load();
             const int inProgressBefore = current ? current->m_nInProgress : 0;
             auto t0 = Steady::now();
+            const double cpu0 = ThreadCpuMs();
             SchedulerTick();
             const double tickMs = Ms(Steady::now() - t0);
+            const double tickCpuMs = ThreadCpuMs() - cpu0;
             freeTicks.push_back(tickMs);
             current = g_pCurrentBroadcast.load();
             const int started = current ? current->m_nInProgress - inProgressBefore : 0;
             if (started > 0) {
                 faxesStarted += started;
                 startingTickMs += tickMs;
-                if (started == kPorts)
+                if (started == kPorts) {
                     fullStartTicks.push_back(tickMs);
+                    fullStartTicksCpu.push_back(tickCpuMs);
+                }
             } else {
                 idleTicks.push_back(tickMs);
             }
@@ -196,6 +211,7 @@ void BM_Broadcast(benchmark::State& state)
             = faxesStarted ? startingTickMs / static_cast<double>(faxesStarted) : 0;
         state.counters["tick_618_starts_p50_ms"] = Percentile(fullStartTicks, 0.5);
         state.counters["tick_618_starts_max_ms"] = Percentile(fullStartTicks, 1.0);
+        state.counters["tick_618_starts_cpu_p50_ms"] = Percentile(fullStartTicksCpu, 0.5);
         state.counters["tick_busy_p50_ms"] = Percentile(busyTicks, 0.5);
         state.counters["tick_busy_max_ms"] = Percentile(busyTicks, 1.0);
         state.counters["result_p50_ms"] = Percentile(results, 0.5);
@@ -218,7 +234,6 @@ void BM_Broadcast(benchmark::State& state)
     }
     SetClock(nullptr);
     CalyxReleaseDriver(1);
-    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 BENCHMARK(BM_Broadcast)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
@@ -227,9 +242,8 @@ BENCHMARK(BM_Broadcast)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmar
 // assembles them for every recipient (no port, no engine code).
 void BM_FaxLayerAssembly(benchmark::State& state)
 {
-    char pattern[] = "/tmp/sendwell-bench-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
-    const std::string page = root + "/docpages.tif";
+    const ScratchFolder scratch("sendwell-bench");
+    const std::string page = scratch.Path() + "/docpages.tif";
     WritePage(page);
     TSFaxParam param {};
     param.totalPages = 1;
@@ -240,7 +254,6 @@ void BM_FaxLayerAssembly(benchmark::State& state)
         benchmark::DoNotOptimize(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G3_1D, page.c_str(), 0));
         ClearFaxObj(fax);
     }
-    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 BENCHMARK(BM_FaxLayerAssembly)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/ScratchFolder.h"
 #include "broadcast/BroadcastPreparation.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/FaxFormat.h"
@@ -54,7 +55,8 @@ std::string FaxOf(int i)
 }
 
 struct Fixture {
-    std::string root;
+    ScratchFolder scratch { "sendwell-bench-prep" };
+    std::string root = scratch.Path();
     DBHANDLE faxLists = nullptr;
     DBHANDLE assignList = nullptr;
     int list = 0;
@@ -62,8 +64,6 @@ struct Fixture {
 
     explicit Fixture(int contacts)
     {
-        char pattern[] = "/tmp/sendwell-bench-prep-XXXXXX";
-        root = ::mkdtemp(pattern);
         g_szDataFolder = root;
         theApp.m_szIniFile = root + "/Sendwell.ini";
         theApp.m_szDatabaseFolder = root + "/Database/";
@@ -115,7 +115,6 @@ struct Fixture {
     {
         Database_Close(faxLists, kKindFaxLists);
         Database_Close(assignList, kKindAssignList);
-        std::filesystem::remove_all(root);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "bench/BenchSupport.h"
+#include "bench/ScratchFolder.h"
 #include "lists/ListExport.h"
 #include "lists/ListFiles.h"
 #include "lists/ListNames.h"
@@ -28,7 +29,8 @@ namespace {
 
 const std::string& BenchFolder()
 {
-    static const std::string folder = MakeBenchFolder("contacts");
+    static const ScratchFolder scratch("sendwell-bench-contacts");
+    static const std::string folder = scratch.Path() + "/";
     return folder;
 }
 
@@ -224,6 +226,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(BenchFolder());
     return 0;
 }

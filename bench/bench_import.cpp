@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "bench/BenchSupport.h"
+#include "bench/ScratchFolder.h"
 #include "import/ListImporter.h"
 #include "lists/StarterDatabase.h"
 #include "shell/CBroadcastApp.h"
@@ -101,7 +102,8 @@ long PeakKilobytes()
 int main(int argc, char** argv)
 {
     const long lines = argc > 1 ? std::atol(argv[1]) : 1'000'000;
-    const std::string root = fs::temp_directory_path() / ("bench_import_" + std::to_string(::getpid()));
+    const ScratchFolder scratch("sendwell-bench-import");
+    const std::string& root = scratch.Path();
     const std::string folder = root + "/Database/";
     fs::create_directories(folder);
     g_szDataFolder = root;
@@ -120,6 +122,5 @@ int main(int argc, char** argv)
     std::printf("ratio header road / SQLite: %.2f\nratio wizard road / SQLite: %.2f\n", headerRoad / sqlite,
         wizardRoad / sqlite);
     std::printf("peak memory: %ld KB before the imports, %ld KB after\n", before, PeakKilobytes());
-    fs::remove_all(root);
     return 0;
 }

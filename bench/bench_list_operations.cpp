@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/ScratchFolder.h"
 #include "lists/ListFiles.h"
 #include "lists/ListOperations.h"
 #include "lists/ListStore.h"
@@ -232,7 +233,8 @@ double TimeSqlite(const std::string& built, const std::string& copy, const std::
 
 int main()
 {
-    const std::string root = MakeBenchFolder("listops");
+    const ScratchFolder scratch("sendwell-bench-listops");
+    const std::string root = scratch.Path() + "/";
     Ours ours(root + "lists/");
     printf("building the lists (%d contacts, %d remove entries)...\n", kContacts, kContacts / 2);
     fflush(stdout);
@@ -325,6 +327,5 @@ int main()
     printf("%-28s %10s %10s %7s %10s\n", "operation", "ours (s)", "SQLite (s)", "ratio", "records");
     for (const Result& r : results)
         printf("%-28s %10.2f %10.2f %7.2f %10d\n", r.name, r.ours, r.sqlite, r.ours / r.sqlite, r.count);
-    fs::remove_all(root);
     return 0;
 }

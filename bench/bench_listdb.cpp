@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/ScratchFolder.h"
 #include "outside/listdb/ListDatabase.h"
 
 namespace {
@@ -23,7 +24,8 @@ constexpr int kContacts = 1000000;
 
 const std::string& BenchFolder()
 {
-    static const std::string folder = MakeBenchFolder("listdb");
+    static const ScratchFolder scratch("sendwell-bench-listdb");
+    static const std::string folder = scratch.Path() + "/";
     return folder;
 }
 
@@ -288,6 +290,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(BenchFolder());
     return 0;
 }

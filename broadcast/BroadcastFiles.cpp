@@ -22,6 +22,9 @@ namespace {
 
 // broadcast.log up to this size is rewritten within a second of a result.
 constexpr std::uint64_t kSmallLogBytes = 64 * 1024;
+// A larger one waits until the results recorded since amount to this many times its size:
+// its rewrites then write at most a quarter of what the results themselves take.
+constexpr std::uint64_t kRecordedPerRewrite = 4;
 // A failed rewrite is tried again after this long.
 constexpr std::time_t kRewriteRetrySeconds = 10;
 // Room kept on disk for the result of each fax that may be in progress.
@@ -141,12 +144,10 @@ void CBroadcast::FlushBroadcastLogIfDue()
     const bool failed = !writer.RewriteError().empty();
     if (failed && now < m_tLogWritten + kRewriteRetrySeconds)
         return;
-    // A small file stays within a second of the results. A large one is rewritten once the
-    // results recorded since amount to its size, so its rewrites never write more than the
-    // results themselves.
+    // A small file stays within a second of the results; a large one waits for its share.
     const std::uint64_t live = writer.LiveBytes();
-    const bool due
-        = live <= kSmallLogBytes ? now >= m_tLogWritten + 1 : failed || writer.RecordedSinceRewrite() >= live;
+    const bool due = live <= kSmallLogBytes ? now >= m_tLogWritten + 1
+                                            : failed || writer.RecordedSinceRewrite() >= kRecordedPerRewrite * live;
     if (!due)
         return;
     writer.WriteAsync();

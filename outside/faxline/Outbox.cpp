@@ -21,7 +21,8 @@
 
 namespace {
 
-std::mutex g_outboxMutex; // names are taken and the log appended one writer at a time
+std::mutex g_numberMutex; // numbers are taken one fax at a time
+std::mutex g_logMutex; // and lines appended to the log one writer at a time
 
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -88,13 +89,12 @@ long long FaxFileNumber(const std::string& name)
     return number;
 }
 
-// Renames the finished file to the next faxNNNNNN.tif (more digits past 999999). The folder
-// is read once for its highest number; after that each fax takes the next one, and link()
-// (which never replaces a file) only steps on when another program took that name meanwhile.
-std::string Publish(const std::string& folder, const IncomingFile& file)
+// The next number of a "faxNNNNNN.tif" name in the folder. The folder is read once for its
+// highest number; after that each fax takes the next one.
+long long TakeFaxNumber(const std::string& folder)
 {
     static std::map<std::string, long long> next; // by folder
-    std::lock_guard lock(g_outboxMutex);
+    std::lock_guard lock(g_numberMutex);
     auto it = next.find(folder);
     if (it == next.end()) {
         long long highest = 0;
@@ -103,9 +103,17 @@ std::string Publish(const std::string& folder, const IncomingFile& file)
             highest = std::max(highest, FaxFileNumber(entry.path().filename().string()));
         it = next.emplace(folder, highest + 1).first;
     }
+    return it->second++;
+}
+
+// Renames the finished file to the next faxNNNNNN.tif (more digits past 999999). Only the
+// number is taken under the lock, so faxes ending together are not held up by each other's
+// link(); link() never replaces a file and steps on only when another program took that name.
+std::string Publish(const std::string& folder, const IncomingFile& file)
+{
     while (true) {
         char name[40];
-        std::snprintf(name, sizeof name, "/fax%06lld.tif", it->second++);
+        std::snprintf(name, sizeof name, "/fax%06lld.tif", TakeFaxNumber(folder));
         const std::string path = folder + name;
         if (file.LinkAs(path))
             return path;
@@ -231,6 +239,6 @@ bool AppendReceivedLog(
     const std::string stamp = LocalTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
     const std::string line = quoted(stamp) + "," + quoted(port) + "," + quoted(number) + "," + std::to_string(pages)
         + "," + std::to_string(status) + "\n";
-    std::lock_guard lock(g_outboxMutex);
+    std::lock_guard lock(g_logMutex);
     return AppendToFile(folder + "/received.log", line);
 }

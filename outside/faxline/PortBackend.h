@@ -25,12 +25,12 @@ struct SendPage {
     QByteArray jpeg; // colour faxes: the page file's bytes
 };
 
-// What is sent, copied at the calls that built the fax.
+// What is sent, taken at the calls that built the fax. The faxes of a broadcast share their
+// pages and, where it is the same, their header.
 struct SendDocument {
     TSFaxParam param;
     bool colour = false;
-    bool hasHeader = false;
-    TSHeaderContext header;
+    std::shared_ptr<const TSHeaderContext> header; // null: no header band
     std::vector<SendPage> pages; // by page number; param.totalPages of them when complete
 
     // The number a recipient or a log may see.

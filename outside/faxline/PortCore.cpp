@@ -4,6 +4,7 @@
 
 #include "outside/faxline/EventSink.h"
 #include "outside/faxline/FaxJob.h"
+#include "outside/faxline/PortWaker.h"
 
 namespace {
 
@@ -146,7 +147,10 @@ int PortCore::Send(const std::shared_ptr<TCFaxNormal>& fax)
         m_abort = false;
         m_pending = fax;
     }
-    m_changed.notify_all();
+    WakeSoon([port = weak_from_this()] {
+        if (const auto core = port.lock())
+            core->m_changed.notify_all();
+    });
     return FAXERR_NONE;
 }
 

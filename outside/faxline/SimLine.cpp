@@ -197,8 +197,8 @@ private:
             const std::time_t now = std::time(nullptr);
             for (int i = 0; i < pages; ++i) {
                 QImage page = document.pages[i].bilevel.copy();
-                if (document.hasHeader)
-                    DrawHeaderBand(page, document.header, { document.displayNumber(), i + 1, pages, now });
+                if (document.header)
+                    DrawHeaderBand(page, *document.header, { document.displayNumber(), i + 1, pages, now });
                 images.push_back(std::move(page));
             }
             written = WriteReceivedBilevel(rules.outbox, images);

@@ -70,8 +70,8 @@ QImage FaxPage(const SendDocument& document, size_t index, std::time_t now)
         return ToFaxImage(imaging::ToFaxPage(colour, imaging::FaxForm::Fine));
     }
     QImage page = FittedFaxImage(source.bilevel);
-    if (document.hasHeader)
-        DrawHeaderBand(page, document.header,
+    if (document.header)
+        DrawHeaderBand(page, *document.header,
             { document.displayNumber(), static_cast<int>(index) + 1, static_cast<int>(document.pages.size()), now });
     return page;
 }

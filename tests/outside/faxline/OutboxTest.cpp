@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "outside/faxline/Outbox.h"
 #include "tests/support/TestEnv.h"
@@ -47,4 +51,34 @@ TEST(Outbox, ANameTakenByAnotherProgramIsSteppedOver)
     std::string text;
     std::getline(kept, text);
     EXPECT_EQ(text, "another writer's fax");
+}
+
+// Faxes received on many lines at once each get a name of their own, with no number skipped.
+TEST(Outbox, FaxesEndingTogetherEachKeepTheirOwnFile)
+{
+    const std::string folder = TestTempRoot() + "/outbox-together";
+    ::mkdir(folder.c_str(), 0755);
+    constexpr int kLines = 8;
+    constexpr int kFaxesPerLine = 25;
+    std::vector<std::vector<std::string>> names(kLines);
+    std::vector<std::thread> lines;
+    for (int l = 0; l < kLines; ++l)
+        lines.emplace_back([&, l] {
+            QImage page(1728, 8, QImage::Format_Mono);
+            page.fill(0);
+            page.setPixel(l, 0, 1); // each line's pages differ
+            for (int f = 0; f < kFaxesPerLine; ++f)
+                names[l].push_back(WriteReceivedBilevel(folder, { page }));
+        });
+    for (std::thread& line : lines)
+        line.join();
+    std::set<std::string> all;
+    for (const auto& ofLine : names)
+        all.insert(ofLine.begin(), ofLine.end());
+    char last[40];
+    std::snprintf(last, sizeof last, "/fax%06d.tif", kLines * kFaxesPerLine);
+    EXPECT_EQ(all.size(), size_t(kLines * kFaxesPerLine));
+    EXPECT_EQ(all.count(""), 0u);
+    EXPECT_EQ(*all.begin(), folder + "/fax000001.tif");
+    EXPECT_EQ(*all.rbegin(), folder + last);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "outside/faxline/Calyx.h"
 #include "tests/outside/faxline/FaxlineTestSupport.h"
@@ -91,6 +93,51 @@ TEST(ReceivedPages, EveryBilevelPageCarriesTheHeader)
     const std::string log = RunCommand("cat '" + env.outbox + "/received.log'");
     EXPECT_NE(log.find("\"COM1\",\"5551234\",2,0"), std::string::npos) << log;
     EXPECT_EQ(log.find("987654"), std::string::npos) << log;
+}
+
+// Faxes built side by side share a header only where it is the same: each receives its own.
+TEST(ReceivedPages, FaxesBuiltTogetherEachCarryTheirOwnHeader)
+{
+    FaxlineFixture env("Lines=1\nDialSeconds=0\nSecondsPerPage=0\n");
+    const std::string pages = env.folder + "/docpages.tif";
+    WriteTestPages(pages, 1, 1728, 400);
+    TCCommPure* port = ConnectPortExt("COM1", nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    TSFaxParam param;
+    param.totalPages = 1;
+    param.compression = 4;
+    std::snprintf(param.dialNumber, sizeof param.dialNumber, "%s", "5551234");
+    const auto faxWithHeader = [&](const char* from) {
+        TCFaxNormal* fax = CreateSendFax('N', &param);
+        TSHeaderContext header;
+        std::snprintf(header.lines[0], sizeof header.lines[0], "%s", from);
+        for (auto& font : header.fonts) {
+            std::snprintf(font.face, sizeof font.face, "%s", "DejaVu Sans");
+            font.size = 30;
+            font.weight = 400;
+        }
+        header.height = 50;
+        EXPECT_EQ(SetFaxHeader(fax, &header), 0);
+        EXPECT_EQ(SetFaxImagePage(fax, 0, FAXIMG_TIFF_G4, pages.c_str(), 0), 0);
+        return fax;
+    };
+    const char* senders[] = { "FROM ACME", "FROM ZENITH", "FROM ACME" };
+    std::vector<TCFaxNormal*> faxes;
+    for (const char* from : senders)
+        faxes.push_back(faxWithHeader(from));
+    for (TCFaxNormal* fax : faxes) {
+        ASSERT_EQ(CalyxSendFax(port, fax, 0), 0);
+        ASSERT_TRUE(env.PumpUntilEnd(fax));
+        ClearFaxObj(fax);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "/fax%06d.tif", i + 1);
+        const std::string text = ReadBand(env.outbox + name, 0, 50, env.folder);
+        EXPECT_NE(text.find(senders[i]), std::string::npos) << text;
+        EXPECT_EQ(text.find(i == 1 ? "ACME" : "ZENITH"), std::string::npos) << text;
+    }
 }
 
 TEST(ReceivedPages, ColourFaxIsKeptAsJpegPages)

@@ -57,15 +57,16 @@ TEST(HeaderOverModem, TheReceivedPageCarriesTheHeader)
     std::snprintf(document.param.dialNumber, sizeof document.param.dialNumber, "%s", "5550105");
     // The test page has nothing in its top 40 rows: what is there comes from the header.
     document.pages.push_back({ MakeFaxPages(1, true).front(), {} });
-    document.hasHeader = true;
-    std::snprintf(document.header.lines[0], sizeof document.header.lines[0], "%s", "FROM SENDWELL");
-    std::snprintf(document.header.lines[2], sizeof document.header.lines[2], "%s", "PAGE %c OF %p");
-    for (auto& font : document.header.fonts) {
+    auto header = std::make_shared<TSHeaderContext>();
+    std::snprintf(header->lines[0], sizeof header->lines[0], "%s", "FROM SENDWELL");
+    std::snprintf(header->lines[2], sizeof header->lines[2], "%s", "PAGE %c OF %p");
+    for (auto& font : header->fonts) {
         std::snprintf(font.face, sizeof font.face, "%s", "DejaVu Sans");
         font.size = 24;
         font.weight = 400;
     }
-    document.header.height = 36;
+    header->height = 36;
+    document.header = std::move(header);
     QuietControl control;
     const CallResult result = line->Send(document, options, control);
     ASSERT_EQ(result.terminationStatus, TS_SENT);
