@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,4 +28,9 @@ inline void UseSaneTestDevice(const std::string& readStatus = "Default", bool sl
                                          << (selectFd ? "true" : "false") << "\n"
                                          << (slow ? "read-delay true\nread-delay-duration 200000\n" : "");
     ::setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
+    // The device's driver leaks what its reader thread held when a scan is ended; kept loaded,
+    // the leak checker can still name the driver, and its suppression covers it.
+    static void* const keptLoaded
+        = ::dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    (void)keptLoaded;
 }

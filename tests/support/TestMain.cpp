@@ -46,6 +46,9 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The fax layer looks for serial devices here, never among the machine's own.
     ::setenv("SENDWELL_SERIAL_ROOT", (base + "/serial-root").c_str(), 1);
+    // Nor among its scanners: a folder without SANE's settings names no scanner driver (a test
+    // that wants SANE's test device sets it up in its own folder).
+    ::setenv("SANE_CONFIG_DIR", (base + "/no-sane").c_str(), 1);
     ::setenv("SENDWELL_PROGRAM_DATA_DIR", SENDWELL_TEST_PROGRAM_DATA_DIR, 0);
     ::setenv("SENDWELL_SOURCE_DIR", SENDWELL_TEST_SOURCE_DIR, 0);
 
