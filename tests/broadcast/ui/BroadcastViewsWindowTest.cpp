@@ -202,10 +202,13 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
     auto* doc = dynamic_cast<CStatDoc*>(b->m_pStatDoc);
     ASSERT_NE(doc, nullptr);
     const QString successLog = QString::fromStdString(b->m_strSuccessLog); // b ends with its broadcast
+    // The current broadcast is empty also before the scheduler first takes this one: its own
+    // end is waited for.
+    const std::shared_ptr<ManualResetEvent> done = b->m_hDoneEvent;
     EXPECT_EQ(int(frame->MdiArea()->subWindowList().size()), windowsBefore + 1);
     QTRY_VERIFY_WITH_TIMEOUT(doc->Frame()->isVisible(), 5000);
     EXPECT_TRUE(doc->Frame()->windowTitle().startsWith(QStringLiteral("Port Statistics - [")));
-    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(done->isSet(), 20000);
     // The document outlives its broadcast, with the counts of every port it sent through.
     QTRY_COMPARE_WITH_TIMEOUT(doc->Data().succeededTotal + doc->Data().failedTotal, 3, 5000);
     EXPECT_EQ(doc->Data().succeededTotal, 2);
