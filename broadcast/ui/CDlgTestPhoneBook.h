@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "broadcast/BroadcastLists.h"
 #include "broadcast/BroadcastPreparation.h"
-#include "outside/listdb/ListDatabase.h"
 #include "shell/ui/CDlgCentered.h"
 
 namespace Ui {
@@ -27,7 +27,6 @@ public:
 private:
     void OnInitDialog();
     int PrepareRecipients();
-    void CloseDatabases();
     void OnFilterToggled(bool on);
 
     // PreparationUi: its boxes and the wait cursor; the lists are read without a bar.
@@ -45,8 +44,7 @@ private:
     void ProcessEvents() override;
 
     std::unique_ptr<Ui::CDlgTestPhoneBook> m_ui;
-    DBHANDLE m_hAssignList = nullptr;
     int m_bFilterAssigned = 0;
     int m_bFilterMaster = 0;
-    DBHANDLE m_hFaxLists = nullptr;
+    BroadcastLists m_lists;
 };

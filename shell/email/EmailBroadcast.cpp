@@ -5,9 +5,11 @@
 #include <strings.h>
 
 #include "broadcast/BroadcastClock.h"
+#include "broadcast/BroadcastLists.h"
 #include "broadcast/BroadcastPreparation.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "lists/ListFiles.h"
 #include "outside/listdb/ListDatabase.h"
 #include "outside/listdb/ListDbCodes.h"
 #include "outside/listdb/ListRecords.h"
@@ -36,19 +38,6 @@ public:
     void ProcessEvents() override { }
 };
 
-// FaxLists.dbf and AssignList.dbf, open from the list look-up to the end of the build.
-struct EmailListDatabases {
-    DBHANDLE faxLists = nullptr;
-    DBHANDLE assignList = nullptr;
-    ~EmailListDatabases()
-    {
-        if (faxLists)
-            Database_Close(faxLists, kKindFaxLists);
-        if (assignList)
-            Database_Close(assignList, kKindAssignList);
-    }
-};
-
 struct ListSearch {
     DBHANDLE faxLists;
     const std::string* name;
@@ -72,10 +61,10 @@ int FindEmailFaxList(int recno, void* context)
 }
 
 // The record numbers of the request's lists that exist, in request order.
-bool ResolveEmailFaxLists(const EmailRequest& request, EmailListDatabases& db, std::vector<int>& records)
+bool ResolveEmailFaxLists(const EmailRequest& request, BroadcastLists& db, std::vector<int>& records)
 {
-    const std::string faxListsPath = theApp.m_szDatabaseFolder + "FaxLists.dbf";
-    const std::string assignPath = theApp.m_szDatabaseFolder + "AssignList.dbf";
+    const std::string faxListsPath = theApp.m_szDatabaseFolder + kFaxListsFile;
+    const std::string assignPath = theApp.m_szDatabaseFolder + kAssignListFile;
     int error = 0;
     if (FaxListsDatabase_Exists(faxListsPath.c_str()) != 0) {
         ReportEmail("The FaxLists database doesn't exist!");
@@ -118,7 +107,7 @@ bool EndsWithTif(const std::string& name)
 }
 
 PreparationInput EmailPreparationInput(
-    const EmailRequest& request, const EmailDocument& document, const EmailListDatabases& db, std::vector<int> lists)
+    const EmailRequest& request, const EmailDocument& document, const BroadcastLists& db, std::vector<int> lists)
 {
     PreparationInput in;
     in.typedNumber = request.faxNumber;
@@ -156,7 +145,7 @@ void ReportEmail(const std::string& text)
 
 bool StartEmailBroadcast(const EmailRequest& request, const EmailDocument& document)
 {
-    EmailListDatabases db;
+    BroadcastLists db;
     std::vector<int> lists;
     // A typed number wins: the lists are not looked up then.
     if (request.faxNumber.empty() && !ResolveEmailFaxLists(request, db, lists))
