@@ -9,6 +9,7 @@
 #include "broadcast/BroadcastPreparation.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "broadcast/NoProgressPreparationUi.h"
 #include "lists/ListFiles.h"
 #include "outside/listdb/ListDatabase.h"
 #include "outside/listdb/ListDbCodes.h"
@@ -22,19 +23,12 @@ constexpr std::size_t kMaxEmailLists = 32;
 constexpr std::size_t kMaxListName = 100;
 
 // The preparation's messages go to the log: nobody sits at a request's dialog.
-class EmailPreparationUi : public PreparationUi {
+class EmailPreparationUi : public NoProgressPreparationUi {
 public:
     void Information(const std::string&) override { }
     void Error(const std::string& text) override { ReportEmail(text); }
     bool AskYesNo(const std::string&) override { return true; } // lists without contacts still send
     void SetWaitCursor(bool) override { }
-    void ShowListProgress(bool) override { }
-    void SetStatusText(const std::string&) override { }
-    void SetProgressRange(int, int) override { }
-    void StepProgress() override { }
-    void ResetProgress() override { }
-    void ShowCopyProgress(bool) override { }
-    void SetCopyProgress(int) override { }
     void ProcessEvents() override { }
 };
 

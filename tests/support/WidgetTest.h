@@ -81,6 +81,10 @@ template <typename T> T* Child(QWidget* parent, const char* name)
     EXPECT_NE(child, nullptr) << name;
     return child;
 }
+template <typename T> T* Child(QWidget& parent, const char* name)
+{
+    return Child<T>(&parent, name);
+}
 
 inline void Type(QWidget* dialog, const char* edit, const QString& text)
 {

@@ -19,13 +19,7 @@
 
 namespace {
 
-template <typename T>
-T* Child(QWidget& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using form::Child;
 
 class SettingsDialogsTest : public testing::Test {
 protected:
