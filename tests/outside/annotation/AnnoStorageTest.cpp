@@ -11,6 +11,7 @@
 #include "outside/annotation/ZelAnno.h"
 #include "outside/imaging/PageImage.h"
 #include "outside/imaging/TiffFormat.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -229,14 +230,7 @@ std::string TiffWithPages(const std::string& name, int pages)
 
 std::string TiffDump(const std::string& path)
 {
-    std::string out;
-    FILE* pipe = ::popen(("tiffdump '" + path + "' 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    if (pipe)
-        ::pclose(pipe);
-    return out;
+    return RunCommand("tiffdump '" + path + "' 2>&1");
 }
 
 std::vector<anno::Object> ObjectsOf(ZelAnnoSet set)
