@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <string>
 
 #include "outside/listdb/ListRecords.h"
 

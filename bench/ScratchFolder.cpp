@@ -1,7 +1,6 @@
 #include "bench/ScratchFolder.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

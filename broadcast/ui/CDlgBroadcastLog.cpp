@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTimer>
-#include <set>
 
 #include "broadcast/FileIo.h"
 #include "broadcast/LogTable.h"

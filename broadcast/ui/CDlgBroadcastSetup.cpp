@@ -18,7 +18,6 @@
 #include "broadcast/ui/CoverPageFiller.h"
 #include "imaging/ui/CImgDoc.h"
 #include "imaging/ui/ImageDocuments.h"
-#include "lists/ListFiles.h"
 #include "outside/coverpage/ZelCp.h"
 #include "outside/faxline/Calyx.h"
 #include "shell/CBroadcastApp.h"
@@ -94,27 +93,17 @@ CDlgBroadcastSetup::CDlgBroadcastSetup(QWidget* parent, CImgDoc* doc)
     OnInitDialog();
 }
 
-CDlgBroadcastSetup::~CDlgBroadcastSetup()
-{
-    CloseDatabases();
-}
+CDlgBroadcastSetup::~CDlgBroadcastSetup() = default;
 
 void CDlgBroadcastSetup::OnInitDialog()
 {
     m_ui->sendButton->setEnabled(false);
     m_bCoverPage = m_bCoverTemplate = 0;
-    const std::string faxLists = theApp.m_szDatabaseFolder + kFaxListsFile;
-    int error = 0;
-    if (FaxListsDatabase_Exists(faxLists.c_str()) != 0) {
+    if (!m_lists.OpenWhereTheyExist(theApp.m_szDatabaseFolder)) {
         m_ui->filterCheckBox->setChecked(false);
         m_ui->filterCheckBox->setEnabled(false);
         m_ui->filterMasterRadio->setEnabled(false);
         m_ui->filterAssignedRadio->setEnabled(false);
-    } else {
-        m_hFaxLists = FaxListsDatabase_Open(faxLists.c_str(), &error);
-        const std::string assign = theApp.m_szDatabaseFolder + kAssignListFile;
-        if (Database_Exists(assign.c_str()) == 0)
-            m_hAssignList = AssignList_DatabaseOpen(assign.c_str(), &error, "A_FAXLIST");
     }
     FillFaxLists();
     const QDateTime now = QDateTime::currentDateTime();
@@ -175,7 +164,7 @@ bool FillFaxListBox(QListWidget* box, DBHANDLE faxLists, QWidget* parent)
 
 void CDlgBroadcastSetup::FillFaxLists()
 {
-    if (FillFaxListBox(m_ui->faxListsListWidget, m_hFaxLists, this))
+    if (FillFaxListBox(m_ui->faxListsListWidget, m_lists.faxLists, this))
         m_ui->sendButton->setEnabled(!theApp.m_bCoverOnly);
 }
 
@@ -336,8 +325,8 @@ PreparationInput CDlgBroadcastSetup::GatherInput() const
 {
     PreparationInput in;
     in.typedNumber = S(m_ui->typedNumberEdit);
-    in.faxLists = m_hFaxLists;
-    in.assignList = m_hAssignList;
+    in.faxLists = m_lists.faxLists;
+    in.assignList = m_lists.assignList;
     in.listEntries = m_ui->faxListsListWidget->count();
     for (int i = 0; i < m_ui->faxListsListWidget->count(); ++i)
         if (m_ui->faxListsListWidget->item(i)->isSelected())
@@ -415,24 +404,15 @@ void CDlgBroadcastSetup::accept()
         delete g_pSetupBroadcast;
         g_pSetupBroadcast = nullptr;
     }
-    CloseDatabases();
+    m_lists.Close();
     QDialog::accept();
     MakeFirstQueuedCurrent();
 }
 
 void CDlgBroadcastSetup::reject()
 {
-    CloseDatabases();
+    m_lists.Close();
     QDialog::reject();
-}
-
-void CDlgBroadcastSetup::CloseDatabases()
-{
-    if (m_hFaxLists)
-        Database_Close(m_hFaxLists, kKindFaxLists);
-    if (m_hAssignList)
-        Database_Close(m_hAssignList, kKindAssignList);
-    m_hFaxLists = m_hAssignList = nullptr;
 }
 
 void CDlgBroadcastSetup::Information(const std::string& text)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "broadcast/BroadcastLists.h"
 #include "broadcast/BroadcastPreparation.h"
 #include "outside/listdb/ListDatabase.h"
 #include "shell/ui/CDlgCentered.h"
@@ -30,7 +31,6 @@ public:
     int IsTypedNumberValid() const;
     int ValidateDates();
     void DetectPagesFormat();
-    void CloseDatabases();
     void accept() override; // Send
     void reject() override;
 
@@ -68,11 +68,10 @@ private:
     QButtonGroup* m_formats = nullptr;
     QButtonGroup* m_compressions = nullptr;
     int m_bFilterAssigned = 0;
-    DBHANDLE m_hAssignList = nullptr;
     int m_bFilterMaster = 0;
     int m_bCoverTemplate = 0;
     std::string m_szCoverFile;
-    DBHANDLE m_hFaxLists = nullptr;
+    BroadcastLists m_lists;
     int m_bCoverPage = 0;
     int m_nProgressStep = 1;
     std::time_t m_tStart = -1;

@@ -7,7 +7,6 @@
 #include "broadcast/CBroadcast.h"
 #include "broadcast/ui/CDlgBroadcastSetup.h"
 #include "broadcast/ui/CDlgTestProgress.h"
-#include "lists/ListFiles.h"
 #include "outside/faxline/Calyx.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
@@ -38,28 +37,18 @@ CDlgTestPhoneBook::CDlgTestPhoneBook(QWidget* parent)
     OnInitDialog();
 }
 
-CDlgTestPhoneBook::~CDlgTestPhoneBook()
-{
-    CloseDatabases();
-}
+CDlgTestPhoneBook::~CDlgTestPhoneBook() = default;
 
 void CDlgTestPhoneBook::OnInitDialog()
 {
     m_ui->startButton->setEnabled(false);
-    const std::string faxLists = theApp.m_szDatabaseFolder + kFaxListsFile;
-    int error = 0;
-    if (FaxListsDatabase_Exists(faxLists.c_str()) != 0) {
+    if (!m_lists.OpenWhereTheyExist(theApp.m_szDatabaseFolder)) {
         m_ui->filterCheckBox->setChecked(false);
         m_ui->filterCheckBox->setEnabled(false);
         m_ui->filterMasterRadio->setEnabled(false);
         m_ui->filterAssignedRadio->setEnabled(false);
-    } else {
-        m_hFaxLists = FaxListsDatabase_Open(faxLists.c_str(), &error);
-        const std::string assign = theApp.m_szDatabaseFolder + kAssignListFile;
-        if (Database_Exists(assign.c_str()) == 0)
-            m_hAssignList = AssignList_DatabaseOpen(assign.c_str(), &error, "A_FAXLIST");
     }
-    const bool listed = FillFaxListBox(m_ui->faxListsListWidget, m_hFaxLists, this);
+    const bool listed = FillFaxListBox(m_ui->faxListsListWidget, m_lists.faxLists, this);
     m_ui->localAreaCodesCheckBox->setChecked(ReadProfileInt("Fax", "Use_Long_Distance", 0) != 0
         && ReadIniInt("Long Distance Numbers", "Inicialized", 0) != 0);
     if (m_ui->filterCheckBox->isEnabled()) {
@@ -104,7 +93,7 @@ void CDlgTestPhoneBook::accept()
     }
     if (theApp.m_nOpenPorts == 0) {
         ShowNoFaxPortMessage(this);
-        CloseDatabases();
+        m_lists.Close();
         QDialog::accept();
         return;
     }
@@ -136,7 +125,7 @@ void CDlgTestPhoneBook::accept()
     }
     g_pSetupBroadcast = nullptr;
     const int recipients = queued ? test->m_nRecipients : 0;
-    CloseDatabases();
+    m_lists.Close();
     QDialog::accept();
     MakeFirstQueuedCurrent();
     if (queued && recipients > 0) {
@@ -150,8 +139,8 @@ void CDlgTestPhoneBook::accept()
 int CDlgTestPhoneBook::PrepareRecipients()
 {
     PreparationInput in;
-    in.faxLists = m_hFaxLists;
-    in.assignList = m_hAssignList;
+    in.faxLists = m_lists.faxLists;
+    in.assignList = m_lists.assignList;
     in.listEntries = m_ui->faxListsListWidget->count();
     for (QListWidgetItem* item : m_ui->faxListsListWidget->selectedItems())
         in.selectedLists.push_back(item->data(Qt::UserRole).toInt());
@@ -168,17 +157,8 @@ int CDlgTestPhoneBook::PrepareRecipients()
 
 void CDlgTestPhoneBook::reject()
 {
-    CloseDatabases();
+    m_lists.Close();
     QDialog::reject();
-}
-
-void CDlgTestPhoneBook::CloseDatabases()
-{
-    if (m_hFaxLists)
-        Database_Close(m_hFaxLists, kKindFaxLists);
-    if (m_hAssignList)
-        Database_Close(m_hAssignList, kKindAssignList);
-    m_hFaxLists = m_hAssignList = nullptr;
 }
 
 void CDlgTestPhoneBook::Information(const std::string& text)

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "broadcast/BroadcastPreparation.h"
-#include "outside/listdb/ListDatabase.h"
+#include "broadcast/BroadcastLists.h"
+#include "broadcast/NoProgressPreparationUi.h"
 #include "shell/ui/CDlgCentered.h"
 
 namespace Ui {
@@ -12,7 +12,7 @@ class CDlgTestPhoneBook;
 
 // Tests the fax numbers of chosen fax lists: every number is dialled through the normal queue
 // as a test broadcast that sends no page.
-class CDlgTestPhoneBook : public CDlgCentered, private PreparationUi {
+class CDlgTestPhoneBook : public CDlgCentered, private NoProgressPreparationUi {
     Q_OBJECT
 public:
     explicit CDlgTestPhoneBook(QWidget* parent);
@@ -27,26 +27,17 @@ public:
 private:
     void OnInitDialog();
     int PrepareRecipients();
-    void CloseDatabases();
     void OnFilterToggled(bool on);
 
-    // PreparationUi: its boxes and the wait cursor; the lists are read without a bar.
+    // The preparation's boxes and the wait cursor; the lists are read without a bar.
     void Information(const std::string& text) override;
     void Error(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void SetWaitCursor(bool on) override;
-    void ShowListProgress(bool) override { }
-    void SetStatusText(const std::string&) override { }
-    void SetProgressRange(int, int) override { }
-    void StepProgress() override { }
-    void ResetProgress() override { }
-    void ShowCopyProgress(bool) override { }
-    void SetCopyProgress(int) override { }
     void ProcessEvents() override;
 
     std::unique_ptr<Ui::CDlgTestPhoneBook> m_ui;
-    DBHANDLE m_hAssignList = nullptr;
     int m_bFilterAssigned = 0;
     int m_bFilterMaster = 0;
-    DBHANDLE m_hFaxLists = nullptr;
+    BroadcastLists m_lists;
 };

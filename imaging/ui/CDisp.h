@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
-#include <memory>
 
 #include "imaging/DisplayMode.h"
 #include "outside/imaging/PageImage.h"

@@ -1,5 +1,6 @@
 #include "outside/annotation/AnnoBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +63,16 @@ double F64(imaging::ByteReader& in)
     return v;
 }
 
+// A note's font family as stored: at most 128 characters, and no more UTF-8 bytes than a
+// reader takes.
+QString StoredFamily(const QFont& font)
+{
+    QString family = font.family().left(128);
+    while (std::uint32_t(family.toUtf8().size()) > kMaxFontNameBytes)
+        family.chop(family.back().isLowSurrogate() && family.size() > 1 ? 2 : 1);
+    return family;
+}
+
 std::vector<std::uint8_t> StampPng(const QImage& stamp)
 {
     std::vector<std::uint8_t> png;
@@ -121,12 +132,12 @@ std::string ReadObject(imaging::ByteReader& in, Object& object)
 
     const std::uint32_t fontSize = in.u16();
     const std::uint32_t familyLength = in.u32();
-    if (!in.ok() || familyLength > 256 || familyLength > in.remaining())
+    if (!in.ok() || familyLength > kMaxFontNameBytes || familyLength > in.remaining())
         return "a font name longer than the data";
     const QString family = QString::fromUtf8(reinterpret_cast<const char*>(in.here()), qsizetype(familyLength));
     in.skip(familyLength);
     if (object.kind == Kind::Note) {
-        if (fontSize < 1 || fontSize > 2000)
+        if (fontSize < 1 || fontSize > std::uint32_t(kMaxNotePixelSize))
             return "a note with an invalid font size";
         object.font = QFont(family);
         object.font.setPixelSize(int(fontSize));
@@ -184,8 +195,8 @@ std::vector<std::uint8_t> EncodeObjects(const std::vector<Object>& objects)
             flags |= object.font.underline() ? kUnderline : 0;
         }
         out.u8(flags);
-        out.u16(note ? std::uint16_t(std::max(1, object.font.pixelSize())) : 0);
-        out.text(note ? object.font.family().left(128) : QString());
+        out.u16(note ? std::uint16_t(std::clamp(object.font.pixelSize(), 1, kMaxNotePixelSize)) : 0);
+        out.text(note ? StoredFamily(object.font) : QString());
         out.text(note ? object.text : QString());
         out.block(object.kind == Kind::Stamp ? StampPng(object.stamp) : std::vector<std::uint8_t>());
     }

@@ -21,6 +21,8 @@ constexpr std::uint32_t kMaxTextBytes = 64 * 1024;
 constexpr int kMaxStampSide = 8192;
 constexpr std::int64_t kMaxStampPixels = std::int64_t(4096) * 4096;
 constexpr double kMaxCoordinate = 1e6;
+constexpr int kMaxNotePixelSize = 2000;
+constexpr std::uint32_t kMaxFontNameBytes = 256;
 
 std::vector<std::uint8_t> EncodeObjects(const std::vector<Object>& objects);
 

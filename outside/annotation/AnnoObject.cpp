@@ -2,7 +2,6 @@
 
 #include <QLineF>
 #include <algorithm>
-#include <cmath>
 
 namespace anno {
 

@@ -3,7 +3,6 @@
 #include <QLineF>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <cmath>
 
 namespace anno {
 

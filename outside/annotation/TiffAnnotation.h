@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "outside/annotation/ZelAnno.h"
 
 // Annotation sets kept inside TIFF files: the set's stored bytes under the private tag of the

@@ -183,15 +183,30 @@ bool Pop3Session::ReadMultiLine(std::string& body, bool& tooLarge)
     }
 }
 
-Pop3Result Exchange(Pop3Session& s, const Pop3Account& account, bool deleteAfter, Pop3Fetched& out)
+// The server's greeting, unless it is a refusal.
+bool Greeted(Pop3Session& s)
 {
     std::string reply;
-    if (!s.ReadLine(reply) || StartsWithNoCase(reply, "-ERR"))
+    return s.ReadLine(reply) && !StartsWithNoCase(reply, "-ERR");
+}
+
+// USER and PASS, each answered by something other than a refusal.
+bool LoggedIn(Pop3Session& s, const Pop3Account& account)
+{
+    std::string reply;
+    for (const std::string& command : { "USER " + account.user, "PASS " + account.password })
+        if (!s.Send(command) || !s.ReadLine(reply) || reply.empty() || StartsWithNoCase(reply, "-ERR"))
+            return false;
+    return true;
+}
+
+Pop3Result Exchange(Pop3Session& s, const Pop3Account& account, bool deleteAfter, Pop3Fetched& out)
+{
+    if (!Greeted(s))
         return Pop3Result::Done;
-    if (!s.Send("USER " + account.user) || !s.ReadLine(reply) || reply.empty() || StartsWithNoCase(reply, "-ERR"))
+    if (!LoggedIn(s, account))
         return Pop3Result::LoginRefused;
-    if (!s.Send("PASS " + account.password) || !s.ReadLine(reply) || reply.empty() || StartsWithNoCase(reply, "-ERR"))
-        return Pop3Result::LoginRefused;
+    std::string reply;
     if (!s.Send("LIST 1") || !s.ReadLine(reply))
         return Pop3Result::Done;
     if (StartsWithNoCase(reply, "-ERR") || reply.find("+OK 1 ") == std::string::npos) {
@@ -248,12 +263,7 @@ Pop3Fetched Pop3Fetch(const Pop3Account& account, bool deleteAfter, const Pop3Li
 bool Pop3TestLogin(const Pop3Account& account, const Pop3Limits& limits)
 {
     Pop3Session s(limits);
-    std::string reply;
-    if (!s.Connect(account.server) || !s.ReadLine(reply) || StartsWithNoCase(reply, "-ERR"))
-        return false;
-    if (!s.Send("USER " + account.user) || !s.ReadLine(reply) || reply.empty() || StartsWithNoCase(reply, "-ERR"))
-        return false;
-    if (!s.Send("PASS " + account.password) || !s.ReadLine(reply) || reply.empty() || StartsWithNoCase(reply, "-ERR"))
+    if (!s.Connect(account.server) || !Greeted(s) || !LoggedIn(s, account))
         return false;
     s.Send("QUIT");
     return true;

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -5,9 +5,12 @@
 #include <strings.h>
 
 #include "broadcast/BroadcastClock.h"
+#include "broadcast/BroadcastLists.h"
 #include "broadcast/BroadcastPreparation.h"
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
+#include "broadcast/NoProgressPreparationUi.h"
+#include "lists/ListFiles.h"
 #include "outside/listdb/ListDatabase.h"
 #include "outside/listdb/ListDbCodes.h"
 #include "outside/listdb/ListRecords.h"
@@ -20,33 +23,13 @@ constexpr std::size_t kMaxEmailLists = 32;
 constexpr std::size_t kMaxListName = 100;
 
 // The preparation's messages go to the log: nobody sits at a request's dialog.
-class EmailPreparationUi : public PreparationUi {
+class EmailPreparationUi : public NoProgressPreparationUi {
 public:
     void Information(const std::string&) override { }
     void Error(const std::string& text) override { ReportEmail(text); }
     bool AskYesNo(const std::string&) override { return true; } // lists without contacts still send
     void SetWaitCursor(bool) override { }
-    void ShowListProgress(bool) override { }
-    void SetStatusText(const std::string&) override { }
-    void SetProgressRange(int, int) override { }
-    void StepProgress() override { }
-    void ResetProgress() override { }
-    void ShowCopyProgress(bool) override { }
-    void SetCopyProgress(int) override { }
     void ProcessEvents() override { }
-};
-
-// FaxLists.dbf and AssignList.dbf, open from the list look-up to the end of the build.
-struct EmailListDatabases {
-    DBHANDLE faxLists = nullptr;
-    DBHANDLE assignList = nullptr;
-    ~EmailListDatabases()
-    {
-        if (faxLists)
-            Database_Close(faxLists, kKindFaxLists);
-        if (assignList)
-            Database_Close(assignList, kKindAssignList);
-    }
 };
 
 struct ListSearch {
@@ -72,10 +55,10 @@ int FindEmailFaxList(int recno, void* context)
 }
 
 // The record numbers of the request's lists that exist, in request order.
-bool ResolveEmailFaxLists(const EmailRequest& request, EmailListDatabases& db, std::vector<int>& records)
+bool ResolveEmailFaxLists(const EmailRequest& request, BroadcastLists& db, std::vector<int>& records)
 {
-    const std::string faxListsPath = theApp.m_szDatabaseFolder + "FaxLists.dbf";
-    const std::string assignPath = theApp.m_szDatabaseFolder + "AssignList.dbf";
+    const std::string faxListsPath = theApp.m_szDatabaseFolder + kFaxListsFile;
+    const std::string assignPath = theApp.m_szDatabaseFolder + kAssignListFile;
     int error = 0;
     if (FaxListsDatabase_Exists(faxListsPath.c_str()) != 0) {
         ReportEmail("The FaxLists database doesn't exist!");
@@ -118,7 +101,7 @@ bool EndsWithTif(const std::string& name)
 }
 
 PreparationInput EmailPreparationInput(
-    const EmailRequest& request, const EmailDocument& document, const EmailListDatabases& db, std::vector<int> lists)
+    const EmailRequest& request, const EmailDocument& document, const BroadcastLists& db, std::vector<int> lists)
 {
     PreparationInput in;
     in.typedNumber = request.faxNumber;
@@ -156,7 +139,7 @@ void ReportEmail(const std::string& text)
 
 bool StartEmailBroadcast(const EmailRequest& request, const EmailDocument& document)
 {
-    EmailListDatabases db;
+    BroadcastLists db;
     std::vector<int> lists;
     // A typed number wins: the lists are not looked up then.
     if (request.faxNumber.empty() && !ResolveEmailFaxLists(request, db, lists))

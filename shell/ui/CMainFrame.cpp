@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <chrono>
-#include <thread>
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ui/BroadcastCommands.h"

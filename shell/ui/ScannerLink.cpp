@@ -87,11 +87,6 @@ bool OpenScannedImage(imaging::PageImage page)
     return NewScannedImageDocument(std::move(page)) != nullptr;
 }
 
-CTwainScanner* MainFrameScanner()
-{
-    return g_scanner;
-}
-
 void StartScannerLink(CMainFrame* frame)
 {
     g_scanner = new CTwainScanner;

@@ -28,7 +28,6 @@ private:
 // The scanner's commands in the main window, and the scanner's start and end with it.
 void StartScannerLink(CMainFrame* frame);
 void StopScannerLink();
-CTwainScanner* MainFrameScanner();
 
 // The text an error report shows: the fixed explanation of a source that could not be opened,
 // else the library's own text.

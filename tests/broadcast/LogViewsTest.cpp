@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "broadcast/BroadcastStatistics.h"
 #include "broadcast/LogMerge.h"
 #include "broadcast/LogTable.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -33,14 +33,6 @@ std::string Folder(const std::string& name)
 void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 } // namespace
@@ -153,11 +145,12 @@ TEST(LogMerge, NewDestinationGetsEverySourceInOrder)
     const LogMergeResult r = MergeLogFiles(
         { dir + "/out.log", "out.log", false, { dir + "/a.log", dir + "/b.log" }, { "a.log", "b.log" } });
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(Read(dir + "/out.log"), Line14("Ann", "Busy", 1) + Line14("Bob", "Busy", 2));
+    EXPECT_EQ(FileText(dir + "/out.log"), Line14("Ann", "Busy", 1) + Line14("Bob", "Busy", 2));
     // Appending keeps the old lines in front.
     Write(dir + "/c.log", Line14("Cy", "Busy", 3));
     EXPECT_EQ(MergeLogFiles({ dir + "/out.log", "out.log", true, { dir + "/c.log" }, { "c.log" } }).error, "");
-    EXPECT_EQ(Read(dir + "/out.log"), Line14("Ann", "Busy", 1) + Line14("Bob", "Busy", 2) + Line14("Cy", "Busy", 3));
+    EXPECT_EQ(
+        FileText(dir + "/out.log"), Line14("Ann", "Busy", 1) + Line14("Bob", "Busy", 2) + Line14("Cy", "Busy", 3));
 }
 
 TEST(LogMerge, RefusalsLeaveTheDestinationUntouched)
@@ -187,7 +180,7 @@ TEST(LogMerge, RefusalsLeaveTheDestinationUntouched)
         const LogMergeResult r = MergeLogFiles(request);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.failedSource, c.failed);
-        EXPECT_EQ(Read(dir + "/out.log"), old) << c.error;
+        EXPECT_EQ(FileText(dir + "/out.log"), old) << c.error;
     }
     EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
     int files = 0;

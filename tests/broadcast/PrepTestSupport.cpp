@@ -19,9 +19,7 @@ TestListDatabase::TestListDatabase(const std::string& dataFolder)
     ::mkdir(folder.c_str(), 0755);
     theApp.m_szDatabaseFolder = folder;
     m_store = std::make_unique<ListStore>(folder, m_messages);
-    for (StoreTable table :
-        { StoreTable::FaxLists, StoreTable::RemoveLists, StoreTable::MasterRemoveList, StoreTable::AssignList })
-        m_store->CreateIfMissing(table);
+    m_store->CreateMissingTables();
     int error = -1;
     faxLists = FaxListsDatabase_Open((folder + kFaxListsFile).c_str(), &error);
     assignList = AssignList_DatabaseOpen((folder + kAssignListFile).c_str(), &error, "A_FAXLIST");

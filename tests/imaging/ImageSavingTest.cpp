@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "imaging/DialogChecks.h"
 #include "imaging/ImageSaving.h"
@@ -15,6 +14,7 @@
 #include "outside/platform/SafeFile.h"
 #include "tests/outside/imaging/TestPages.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WithoutRootOverride.h"
 
 #include <sys/stat.h>
@@ -31,12 +31,6 @@ PageImage FaxPage(int yDpi, int band)
             page.SetPixelIndex(x, y, 0);
     page.SetDpi(204, yDpi);
     return page;
-}
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 imagesave::SaveOutcome SaveAs(
@@ -247,7 +241,7 @@ TEST(ImageSaving, AFailedWriteLeavesTheOldFileAsItWas)
         }
         EXPECT_FALSE(outcome.saved);
         EXPECT_FALSE(outcome.message.empty());
-        EXPECT_EQ(Bytes(path), "old contents");
+        EXPECT_EQ(FileText(path), "old contents");
     }
 }
 
@@ -267,7 +261,7 @@ TEST(ImageSaving, AReadOnlyFolderKeepsTheOldFile)
         });
         ::chmod(folder.c_str(), 0755);
         EXPECT_EQ(saved, 0);
-        EXPECT_EQ(Bytes(path), "old contents");
+        EXPECT_EQ(FileText(path), "old contents");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
 }

@@ -4,21 +4,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <fstream>
-#include <sstream>
 
 #include "outside/faxline/Calyx.h"
 #include "ports/PortIdCode.h"
 #include "tests/ports/PortsTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(PortIdNames, EachKindPrintsFromItsBase)
 {
@@ -98,7 +90,7 @@ TEST(TroubleshootingLines, SaveWritesEveryLineWithCrLf)
     const std::string path = env.line.folder + "/events.txt";
     std::ofstream(path) << "old content that is longer than the new one, to be replaced\n";
     ASSERT_TRUE(log.SaveTo(path));
-    EXPECT_EQ(ReadFile(path), "12:00:00  COM1: Port opened.\r\n12:00:01  Stopping broadcasting.\r\n");
+    EXPECT_EQ(FileText(path), "12:00:00  COM1: Port opened.\r\n12:00:01  Stopping broadcasting.\r\n");
     EXPECT_FALSE(log.SaveTo(env.line.folder + "/no/such/folder/events.txt"));
 }
 

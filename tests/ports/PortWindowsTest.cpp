@@ -23,6 +23,8 @@
 
 namespace {
 
+using form::Child;
+
 class BoardDialogTest : public testing::Test {
 protected:
     BoardDialogTest()
@@ -38,12 +40,6 @@ protected:
         FakeBoard::Remove();
     }
 
-    template <typename T> static T* Child(QWidget& dialog, const char* name)
-    {
-        T* child = dialog.findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     static QStringList Rows(QTreeWidget* list)
     {
         QStringList rows;

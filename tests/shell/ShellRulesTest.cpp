@@ -12,6 +12,7 @@
 #include "shell/WindowPlacement.h"
 #include "shell/ZoomSteps.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +53,8 @@ TEST(ZoomStepsTest, WrittenStepsReadBackInOrder)
 {
     const std::string path = FreshIni("zoom-write.ini", "");
     WriteZoomSteps(path, ZoomSteps { 50, { 50, 75, 100, 200 }, { 50, 100 } });
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(text, "[BZOOM]\nBASE=50\nE_NUM=4\nE_1=50\nE_2=75\nE_3=100\nE_4=200\nR_NUM=2\nR_1=50\nR_2=100\n");
+    EXPECT_EQ(
+        FileText(path), "[BZOOM]\nBASE=50\nE_NUM=4\nE_1=50\nE_2=75\nE_3=100\nE_4=200\nR_NUM=2\nR_1=50\nR_2=100\n");
     auto steps = ReadZoomSteps(path);
     ASSERT_TRUE(steps);
     EXPECT_EQ(steps->enlarge, (std::vector<int> { 50, 75, 100, 200 }));

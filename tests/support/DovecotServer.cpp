@@ -1,5 +1,7 @@
 #include "DovecotServer.h"
 
+#include "FreePort.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,21 +21,6 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-int FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
 namespace {
 

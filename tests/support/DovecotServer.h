@@ -32,6 +32,3 @@ private:
     gid_t m_mailGid = 0;
     int m_delivered = 0;
 };
-
-// A free loopback TCP port, or 0.
-int FreeLoopbackPort();

@@ -1,6 +1,7 @@
 #include "tests/support/FaxPageTable.h"
 
 #include "outside/imaging/TiffFormat.h"
+#include "tests/support/CommandOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,12 +166,5 @@ double BlackShare(const imaging::PageImage& page)
 
 std::string TiffInfoReport(const std::string& path)
 {
-    std::string report;
-    if (FILE* pipe = ::popen(("tiffinfo '" + path + "' 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            report.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return report;
+    return RunCommand("tiffinfo '" + path + "' 2>&1");
 }

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPoint>
 #include <QStringList>
@@ -12,6 +14,16 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+// Lets the event loop run until done() holds or the seconds have passed; gives done().
+inline bool WaitUntil(const std::function<bool()>& done, int seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < seconds * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // Clicks a check box or radio button on its indicator: the middle of a wide box with a short
 // label is outside the part that reacts to the mouse.
@@ -68,6 +80,10 @@ template <typename T> T* Child(QWidget* parent, const char* name)
     T* child = parent->findChild<T*>(name);
     EXPECT_NE(child, nullptr) << name;
     return child;
+}
+template <typename T> T* Child(QWidget& parent, const char* name)
+{
+    return Child<T>(&parent, name);
 }
 
 inline void Type(QWidget* dialog, const char* edit, const QString& text)

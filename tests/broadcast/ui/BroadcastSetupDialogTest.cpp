@@ -36,12 +36,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-template <class T> T* Child(QWidget* dialog, const char* name)
-{
-    T* widget = dialog->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using form::Child;
 
 class BroadcastSetupDialogTest : public SimLineTest {
 protected:

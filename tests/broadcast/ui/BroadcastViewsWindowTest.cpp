@@ -14,7 +14,6 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
@@ -32,6 +31,7 @@
 #include "tests/support/BilevelTiff.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace {
@@ -42,14 +42,6 @@ std::string Line14(const std::string& name, const std::string& status)
     for (int i = 0; i < 8; ++i)
         line += ",\"\"";
     return line + ",\"" + status + "\",\"2\",\"5551234\"\r\n";
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A broadcast to the given numbers, queued and current as the setup dialog leaves it.
@@ -132,8 +124,8 @@ TEST(BroadcastViewsWindow, LastBroadcastLogShowsSortsDeletesAndSaves)
     });
     frame->RunCommand(cmd::LoadLastLog);
     EXPECT_TRUE(seen);
-    EXPECT_EQ(Read(saved), "\"Ann\",\"Acme\",\"5551234\",\"No answer\"\n\"zed\",\"Acme\",\"5551234\",\"Busy\"\n");
-    EXPECT_EQ(Read(folder + "/broadcast.log"), log); // the log itself stays
+    EXPECT_EQ(FileText(saved), "\"Ann\",\"Acme\",\"5551234\",\"No answer\"\n\"zed\",\"Acme\",\"5551234\",\"Busy\"\n");
+    EXPECT_EQ(FileText(folder + "/broadcast.log"), log); // the log itself stays
 }
 
 TEST(BroadcastViewsWindow, MergeRefusesAMissingSourceThenMerges)
@@ -173,7 +165,7 @@ TEST(BroadcastViewsWindow, MergeRefusesAMissingSourceThenMerges)
         QTest::mouseClick(merge, Qt::LeftButton);
         EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList { "The [./merge/gone.log] Log file does not exist." });
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(Read(destination + ".log"), Line14("Old", "Busy"));
+        EXPECT_EQ(FileText(destination + ".log"), Line14("Old", "Busy"));
         list->setCurrentRow(1);
         QTest::keyClick(list, Qt::Key_Delete);
         ASSERT_EQ(list->count(), 2);
@@ -183,7 +175,7 @@ TEST(BroadcastViewsWindow, MergeRefusesAMissingSourceThenMerges)
     frame->RunCommand(cmd::MergeLogs);
     ASSERT_TRUE(merged);
     EXPECT_EQ(MessageBox::TakeShownTexts(), QStringList {});
-    EXPECT_EQ(Read(destination + ".log"), Line14("Old", "Busy") + Line14("Ann", "Busy") + Line14("Bob", "Busy"));
+    EXPECT_EQ(FileText(destination + ".log"), Line14("Old", "Busy") + Line14("Ann", "Busy") + Line14("Bob", "Busy"));
     const QList<FileDialog::Request> requests = FileDialog::TakeRequests();
     ASSERT_GE(requests.size(), 2);
     EXPECT_EQ(requests[0].title, QStringLiteral("Select the Destination Log File"));

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
 #include <tiffio.h>
 
 #include "broadcast/CoverPageFill.h"

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
-#include <sstream>
 
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/ParseLogLine.h"

@@ -26,6 +26,7 @@
 #include "tests/imaging/ui/ImageFixtures.h"
 #include "tests/imaging/ui/ImageTestHost.h"
 #include "tests/imaging/ui/ModalDriver.h"
+#include "tests/support/CommandOutput.h"
 
 namespace {
 
@@ -63,18 +64,6 @@ std::string WriteTiff(const std::string& name, int pages)
 bool IsDark(const imaging::PageImage& page, int x, int y)
 {
     return imaging::GreyOf(page.PixelColor(x, y)) < 128;
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    if (pipe)
-        ::pclose(pipe);
-    return out;
 }
 
 std::vector<anno::Object> StoredObjects(const std::string& path)
@@ -212,7 +201,7 @@ TEST_F(AnnotationDocumentTest, SavedIntoTheTiffTheObjectsComeBackWithTheFile)
     doc->OnAnnoSave();
     EXPECT_THAT(MessageBox::TakeShownTexts(), testing::ElementsAre("Save annotation in the TIFF file as data?"));
     EXPECT_FALSE(doc->m_pAnnotation->IsModified());
-    EXPECT_THAT(RunCommand("tiffdump '" + path + "'"), testing::HasSubstr("65010"));
+    EXPECT_THAT(RunCommand("tiffdump '" + path + "' 2>&1"), testing::HasSubstr("65010"));
     EXPECT_EQ(imaging::TiffGetPageCount(path), 2);
     doc->OnCloseDocument();
     EXPECT_TRUE(MessageBox::TakeShownTexts().isEmpty()) << "nothing left to ask";
@@ -296,7 +285,7 @@ TEST_F(AnnotationDocumentTest, BurningInPageThreeOfThreeChangesOnlyThatPage)
     EXPECT_TRUE(IsDark(third, 200, 150));
     EXPECT_FALSE(IsDark(third, 250, 150));
     EXPECT_TRUE(IsDark(doc->m_hDIB, 200, 150));
-    const std::string info = RunCommand("tiffinfo '" + path + "'");
+    const std::string info = RunCommand("tiffinfo '" + path + "' 2>&1");
     const size_t lastDirectory = info.rfind("TIFF Directory");
     ASSERT_NE(lastDirectory, std::string::npos);
     EXPECT_THAT(info.substr(lastDirectory), testing::HasSubstr("Compression Scheme: None"));

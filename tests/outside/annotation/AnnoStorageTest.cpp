@@ -11,6 +11,7 @@
 #include "outside/annotation/ZelAnno.h"
 #include "outside/imaging/PageImage.h"
 #include "outside/imaging/TiffFormat.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -99,6 +100,39 @@ TEST(AnnoBytes, EveryKindComesBackAsItWas)
     ASSERT_TRUE(ZelAnnoSaveMemory(set.get(), again.data(), again.size()));
     EXPECT_EQ(again, bytes);
     EXPECT_FALSE(ZelAnnoSaveMemory(set.get(), again.data(), again.size() - 1)) << "a short buffer";
+}
+
+// What the writer stores the reader takes back: a note font larger than the reader's cap, or a
+// family name whose UTF-8 is longer than it allows, must not make the whole set unreadable.
+TEST(AnnoBytes, NotesWithOutsizedFontsAreStoredSoThatTheyReadBack)
+{
+    const struct {
+        const char* name;
+        QString family;
+        int pixelSize;
+        QString storedFamily;
+        int storedPixelSize;
+    } cases[] = {
+        { "a font taller than the cap", QStringLiteral("DejaVu Serif"), 2500, QStringLiteral("DejaVu Serif"), 2000 },
+        { "a 128-character family of three-byte characters", QString(128, QChar(0x5B57)), 40,
+            QString(85, QChar(0x5B57)), 40 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        anno::Object note;
+        note.kind = anno::Kind::Note;
+        note.b = QPointF(50, 20);
+        note.text = QStringLiteral("call back");
+        note.font = QFont(c.family);
+        note.font.setPixelSize(c.pixelSize);
+        const std::vector<std::uint8_t> bytes = anno::EncodeObjects({ note });
+        const anno::DecodeResult back = anno::DecodeObjects(bytes.data(), bytes.size());
+        ASSERT_TRUE(back.ok) << back.reason;
+        ASSERT_EQ(back.objects.size(), 1u);
+        EXPECT_EQ(back.objects[0].font.family(), c.storedFamily);
+        EXPECT_EQ(back.objects[0].font.pixelSize(), c.storedPixelSize);
+        EXPECT_EQ(back.objects[0].text, note.text);
+    }
 }
 
 void Put32(std::vector<std::uint8_t>& bytes, size_t at, std::uint32_t v)
@@ -229,14 +263,7 @@ std::string TiffWithPages(const std::string& name, int pages)
 
 std::string TiffDump(const std::string& path)
 {
-    std::string out;
-    FILE* pipe = ::popen(("tiffdump '" + path + "' 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    if (pipe)
-        ::pclose(pipe);
-    return out;
+    return RunCommand("tiffdump '" + path + "' 2>&1");
 }
 
 std::vector<anno::Object> ObjectsOf(ZelAnnoSet set)

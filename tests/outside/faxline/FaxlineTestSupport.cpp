@@ -107,19 +107,6 @@ void WriteTestJpeg(const std::string& path, int width, int height)
     ASSERT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
 }
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 int CountTiffPages(const std::string& report)
 {
     int n = 0;

@@ -9,6 +9,7 @@
 
 #include "outside/faxline/Calyx.h"
 #include "outside/faxline/CalyxEventQueue.h"
+#include "tests/support/CommandOutput.h"
 
 // A fresh settings file and outbox per test, the layer pointed at them, and a queue as the
 // notify target; the driver is released at the end so no port outlives its test.
@@ -52,9 +53,6 @@ void WriteTestPages(const std::string& path, int pages, int width = 1728, int he
 
 // A one-page colour JPEG.
 void WriteTestJpeg(const std::string& path, int width = 200, int height = 100);
-
-// The output of a command line (stdout only).
-std::string RunCommand(const std::string& command);
 
 // Number of "TIFF Directory" entries in tiffinfo's report.
 int CountTiffPages(const std::string& tiffinfoReport);

@@ -8,6 +8,7 @@
 
 #include "outside/faxprinter/FaxPrinter.h"
 #include "outside/platform/IniFile.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -17,15 +18,7 @@ namespace {
 
 std::string Shell(const std::string& command)
 {
-    std::string output;
-    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
+    return RunCommand(command + " 2>&1");
 }
 
 std::string Folder(const std::string& name)

@@ -57,20 +57,6 @@ std::string TempPath(const std::string& name)
     return TestTempRoot() + "/" + std::to_string(counter++) + "_" + name;
 }
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
 PageImage GmDecode(const std::string& path, int width, int height)
 {
     const std::string rgb = RunCommand("gm convert '" + path + "[0]' -depth 8 rgb:- 2>/dev/null");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outside/imaging/PageImage.h"
+#include "tests/support/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@ imaging::PageImage MakeColourPage(int width = 29, int height = 13);
 
 // A fresh file name under the test's temporary folder.
 std::string TempPath(const std::string& name);
-
-// Runs a shell command and returns what it printed on stdout.
-std::string RunCommand(const std::string& command);
 
 // GraphicsMagick's own decoding of the file's first page as a 24-bit page (null when it fails).
 imaging::PageImage GmDecode(const std::string& path, int width, int height);

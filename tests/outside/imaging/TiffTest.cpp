@@ -6,13 +6,13 @@
 #include "outside/imaging/PngFormat.h"
 #include "outside/imaging/TiffFormat.h"
 #include "outside/imaging/Version.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 using namespace imaging;
@@ -79,12 +79,6 @@ std::string WithoutOffsets(const std::string& section)
         if (line.find("offset") == std::string::npos && line.find("0: [") == std::string::npos)
             out += line + "\n";
     return out;
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -177,14 +171,14 @@ TEST(Tiff, WritePageReplacesOnePageAndKeepsTheOthersExact)
         SCOPED_TRACE(index);
         // Each page's directory offset, tags, strip offsets and raw data as tiffinfo shows them.
         const std::string before = RunCommand("tiffinfo -s '" + path + "' 2>&1");
-        const std::string bytesBefore = FileBytes(path);
+        const std::string bytesBefore = FileText(path);
         PageImage replacement = MakeGreyPage(60, 30 + index);
         ASSERT_TRUE(TiffWritePage(path, replacement, TiffCompression::Lzw, FillOrder::MsbFirst, index))
             << GetErrorText();
         ASSERT_EQ(TiffGetPageCount(path), 5);
         pages[std::size_t(index)] = std::move(replacement);
         const std::string after = RunCommand("tiffinfo -s '" + path + "' 2>&1");
-        const std::string bytesAfter = FileBytes(path);
+        const std::string bytesAfter = FileText(path);
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(SameColours(TiffLoadPage(path, i), pages[std::size_t(i)]));
@@ -271,8 +265,7 @@ TEST(Tiff, BadFilesAreRefusedWithTheLayersErrorAndNothingOnStderr)
 {
     const std::string path = TempPath("broken.tif");
     ASSERT_TRUE(TiffAppendPage(path, MakeBilevelPage(200, 200), TiffCompression::Group4));
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = FileText(path);
     const std::string cut = TempPath("cut.tif");
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, 20);
     testing::internal::CaptureStderr();
@@ -301,11 +294,11 @@ TEST(Tiff, FailedWritesLeaveTheOldFileAlone)
     const std::string path = folder + "/doc.tif";
     ASSERT_TRUE(TiffAppendPage(path, MakeBilevelPage(), TiffCompression::Group4));
     ASSERT_TRUE(TiffAppendPage(path, MakeBilevelPage(), TiffCompression::Group4));
-    const std::string before = FileBytes(path);
+    const std::string before = FileText(path);
     EXPECT_FALSE(TiffWritePage(path, MakeGreyPage(), TiffCompression::Group4, FillOrder::MsbFirst, 0));
     EXPECT_FALSE(TiffAppendPage(path, MakeColourPage(), TiffCompression::Group3));
     EXPECT_FALSE(TiffWritePage(path, PageImage(), TiffCompression::None, FillOrder::MsbFirst, 1));
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(FileText(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     EXPECT_FALSE(TiffAppendPage(folder + "/no/such/folder/x.tif", MakeBilevelPage(), TiffCompression::Group4));
     EXPECT_NE(GetLastError(), 0);

@@ -11,6 +11,7 @@
 
 #include "outside/mail/Pop3Client.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/FreePort.h"
 
 namespace {
 

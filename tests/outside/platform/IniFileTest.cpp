@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ std::string Path(const std::string& name)
 void Put(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Get(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 const char* kHandEdited = "; written by hand\r\n"
@@ -106,7 +98,7 @@ TEST(IniFileWrite, KeepsOtherLinesByteForByte)
     expected.replace(expected.find("Comma = 1 \r\n"), 12, "Comma=0\r\n");
     expected.replace(expected.find("Last=final"), 10, "Last=final\r\nAdded=new value\r\n");
     expected += "[New Section]\r\nCount=-5\r\n";
-    EXPECT_EQ(Get(path), expected);
+    EXPECT_EQ(FileText(path), expected);
     EXPECT_EQ(ini::ReadInt(path, "New Section", "Count", 0), -5);
 }
 
@@ -117,7 +109,7 @@ TEST(IniFileWrite, CreatesFileWithUnixLineEnds)
     ASSERT_TRUE(ini::WriteString(path, "A", "y", "2"));
     ASSERT_TRUE(ini::WriteString(path, "B", "z", "3"));
     ASSERT_TRUE(ini::WriteString(path, "A", "x", "changed"));
-    EXPECT_EQ(Get(path), "[A]\nx=changed\ny=2\n[B]\nz=3\n");
+    EXPECT_EQ(FileText(path), "[A]\nx=changed\ny=2\n[B]\nz=3\n");
 }
 
 TEST(IniFileWrite, RefusesValuesThatWouldInjectLines)
@@ -130,7 +122,7 @@ TEST(IniFileWrite, RefusesValuesThatWouldInjectLines)
     EXPECT_FALSE(ini::WriteString(path, "A", "k=v", "1"));
     EXPECT_FALSE(ini::WriteString(path, "A]\n[B", "k", "1"));
     EXPECT_FALSE(ini::WriteString(path, "", "k", "1"));
-    EXPECT_EQ(Get(path), "[A]\nx=1\n");
+    EXPECT_EQ(FileText(path), "[A]\nx=1\n");
 }
 
 TEST(IniFileWrite, DeletesKeysAndSections)
@@ -140,7 +132,7 @@ TEST(IniFileWrite, DeletesKeysAndSections)
     ASSERT_TRUE(ini::DeleteKey(path, "a", "X"));
     ASSERT_TRUE(ini::DeleteSection(path, "b"));
     ASSERT_TRUE(ini::DeleteKey(path, "Missing", "x"));
-    EXPECT_EQ(Get(path), "[A]\r\ny=2\r\n[C]\r\nw=4\r\n");
+    EXPECT_EQ(FileText(path), "[A]\r\ny=2\r\n[C]\r\nw=4\r\n");
     EXPECT_EQ(ini::KeyNames(path, "C"), std::vector<std::string> { "w" });
 }
 
@@ -235,7 +227,7 @@ TEST(IniFileRead, ForeignEncodingsByTable)
         Put(path, c.file);
         EXPECT_EQ(ini::ReadValue(path, c.section, c.key), c.expected);
         ASSERT_TRUE(ini::WriteInt(path, c.section, "Added", 1));
-        EXPECT_EQ(Get(path), c.afterWrite);
+        EXPECT_EQ(FileText(path), c.afterWrite);
         EXPECT_EQ(ini::SectionNames(path), std::vector<std::string> { c.section });
     }
 }
@@ -260,7 +252,7 @@ TEST(IniFileWrite, KeepsTheEncodingOfTheFile)
         const std::string path = Path("encoding" + std::to_string(++n) + ".ini");
         Put(path, c.file);
         ASSERT_TRUE(ini::WriteString(path, "S", "Name", c.value));
-        EXPECT_EQ(Get(path), c.after);
+        EXPECT_EQ(FileText(path), c.after);
         EXPECT_EQ(ini::ReadValue(path, "S", "Name"), c.value);
     }
 }
@@ -275,7 +267,7 @@ TEST(IniFileWrite, ASymbolicLinkStaysALink)
     struct stat st;
     ASSERT_EQ(::lstat((dir + "/settings/Sendwell.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(Get(dir + "/shared/Sendwell.ini"), "[S]\nold=1\nnew=2\n");
+    EXPECT_EQ(FileText(dir + "/shared/Sendwell.ini"), "[S]\nold=1\nnew=2\n");
 }
 
 // Two programs (Sendwell and Titlor, say) writing keys of one file at the same time.
@@ -314,7 +306,7 @@ TEST(IniFileRead, VeryLongLine)
     Put(path, "[S]\nbig=" + big + "\nafter=1");
     EXPECT_EQ(ini::ReadString(path, "S", "big", ""), big);
     ASSERT_TRUE(ini::WriteInt(path, "S", "after", 2));
-    EXPECT_EQ(Get(path), "[S]\nbig=" + big + "\nafter=2");
+    EXPECT_EQ(FileText(path), "[S]\nbig=" + big + "\nafter=2");
 }
 
 } // namespace

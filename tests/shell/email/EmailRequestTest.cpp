@@ -17,6 +17,7 @@
 #include "tests/broadcast/PrepTestSupport.h"
 #include "tests/broadcast/SimLineTest.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -28,12 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename T> T* Child(QWidget& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using form::Child;
 
 class CommonDialogsTest : public testing::Test {
 protected:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <optional>
 
@@ -16,17 +15,9 @@
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WidgetTest.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 bool LogHas(const std::string& text)
 {

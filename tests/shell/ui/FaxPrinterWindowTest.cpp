@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +23,7 @@
 #include "shell/ui/MessageBox.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace fs = std::filesystem;
@@ -32,15 +32,6 @@ namespace {
 
 // A printout takes LibreOffice or Ghostscript a few seconds, many more on a loaded machine.
 constexpr int kPrintoutPatienceMs = 120000;
-
-bool WaitUntil(const std::function<bool()>& done, int seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 std::string MakeDocuments()
 {
@@ -96,13 +87,7 @@ TEST(FaxPrinterWindow, OpenedDocumentsBecomeFaxPagesThatABroadcastSends)
     EXPECT_TRUE(frame->isEnabled());
     EXPECT_EQ(Documents(frame), before + 1);
     EXPECT_EQ(theApp.m_hConvertingWnd, nullptr);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            std::ifstream log(outbox + "/received.log");
-            std::string text((std::istreambuf_iterator<char>(log)), {});
-            return text.find("5551234") != std::string::npos;
-        },
-        60))
+    EXPECT_TRUE(WaitUntil([&] { return FileText(outbox + "/received.log").find("5551234") != std::string::npos; }, 60))
         << "no fax reached the outbox " << outbox;
 
     // The word-processor document: its pages open too; this time no broadcast is sent.

@@ -31,7 +31,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "broadcast/BroadcastHost.h"
@@ -47,8 +46,8 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandRules.h"
 #include "shell/SettingsStore.h"
-#include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CDlgFaxConfig.h"
+#include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/DocumentConverter.h"
 #include "shell/ui/FileDialog.h"
@@ -57,6 +56,7 @@
 #include "tests/support/BilevelTiff.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 #include "tests/support/WindowTexts.h"
 
@@ -66,14 +66,6 @@ namespace {
 
 const char* const kStarterFiles[] = { "AssignList.dbf", "AssignList.mdx", "FaxLists.dbf", "FaxLists.mdx",
     "MASTERREMOVELIST.dbf", "MASTERREMOVELIST.mdx", "RmvLists.dbf", "RmvLists.mdx" };
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 QStringList g_converted;
 

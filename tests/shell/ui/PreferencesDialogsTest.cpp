@@ -13,7 +13,6 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "shell/CBroadcastApp.h"
 #include "shell/SettingsStore.h"
@@ -24,24 +23,12 @@
 #include "shell/ui/MessageBox.h"
 #include "shell/ui/PrinterSetup.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace {
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-template <typename T> T* Child(QWidget& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using form::Child;
 
 class PreferencesDialogsTest : public testing::Test {
 protected:

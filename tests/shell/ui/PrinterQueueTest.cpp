@@ -4,14 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
-#include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,35 +16,15 @@
 #include "imaging/ui/ImageDocuments.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/MessageBox.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // A cupsd of the test's own: its configuration, spool and logs in the test's folder, our
 // backend in its own backend folder, the job's environment the test's; stopped by its pid.
@@ -56,7 +32,7 @@ class PrivateCupsd {
 public:
     PrivateCupsd()
         : m_root(TestTempRoot() + "/cups")
-        , m_port(FreePort())
+        , m_port(FreeLoopbackPort())
     {
         for (const char* sub : { "conf", "bin/backend", "bin/daemon", "spool", "cache", "state", "log", "tmp" })
             fs::create_directories(m_root / sub);
@@ -93,11 +69,7 @@ public:
     }
     std::string Server() const { return "127.0.0.1:" + std::to_string(m_port); }
     std::string BackendFolder() const { return (m_root / "bin/backend").string(); }
-    std::string Log() const
-    {
-        std::ifstream in(m_root / "log/error_log");
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+    std::string Log() const { return FileText((m_root / "log/error_log").string()); }
     bool Ready() const { return std::system(("lpstat -h " + Server() + " -r >/dev/null 2>&1").c_str()) == 0; }
 
 private:

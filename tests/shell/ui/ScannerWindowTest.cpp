@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -27,15 +26,6 @@
 #include "tests/support/WidgetTest.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 int Documents(CMainFrame* frame)
 {

@@ -5,8 +5,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
-#include <fstream>
-#include <sstream>
 
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
@@ -16,25 +14,12 @@
 #include "shell/ui/HelpTopic.h"
 #include "shell/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WidgetTest.h"
 
 namespace {
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-template <typename T>
-T* Child(QWidget& dialog, const char* name)
-{
-    T* w = dialog.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using form::Child;
 
 class SettingsDialogsTest : public testing::Test {
 protected:

@@ -24,8 +24,11 @@
 #include "tests/outside/faxline/FaxlineTestSupport.h"
 #include "tests/outside/faxline/modem/VirtualModem.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WidgetTest.h"
 
 namespace {
+
+using form::Child;
 
 // COM1 on the simulated line and COM2 on the virtual modem; the program ini is the layer's.
 class SetupComPorts : public testing::Test {
@@ -48,13 +51,6 @@ protected:
             theApp.m_pPorts[s] = nullptr;
         theApp.m_nOpenPorts = 0;
         InstallDeviceBackend(nullptr);
-    }
-
-    template <typename T> T* Child(QWidget& dialog, const char* name)
-    {
-        T* child = dialog.findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name;
-        return child;
     }
 
     void SelectRow(QTreeWidget* list, const QString& name)

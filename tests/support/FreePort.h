@@ -1,0 +1,4 @@
+#pragma once
+
+// A free loopback TCP port, or 0.
+int FreeLoopbackPort();
