@@ -303,16 +303,26 @@ int DbfFile::WritableRecord(uint32_t recno)
 
 int DbfFile::ReadRecord(uint32_t recno, uint8_t* out) const
 {
+    const uint8_t* view = nullptr;
+    int result = ViewRecord(recno, out, &view);
+    if (result == kListDbOk && view != out)
+        memcpy(out, view, m_recordLength);
+    return result;
+}
+
+int DbfFile::ViewRecord(uint32_t recno, uint8_t* scratch, const uint8_t** view) const
+{
     if (m_fd < 0)
         return kListDbBadArgument;
     if (recno < 1 || recno > m_count)
         return kListDbNoSuchRecord;
     if (const uint8_t* mapped = MappedRecord(recno)) {
-        memcpy(out, mapped, m_recordLength);
+        *view = mapped;
         return kListDbOk;
     }
-    return ReadAll(m_fd, out, m_recordLength, RecordOffset(recno)) == ssize_t(m_recordLength) ? kListDbOk
-                                                                                              : kListDbIoError;
+    *view = scratch;
+    return ReadAll(m_fd, scratch, m_recordLength, RecordOffset(recno)) == ssize_t(m_recordLength) ? kListDbOk
+                                                                                                  : kListDbIoError;
 }
 
 uint8_t* DbfFile::MappedRecord(uint32_t recno) const
@@ -431,9 +441,12 @@ int DbfFile::MapAppendWindow(off_t from, off_t to)
         if (reserved != kListDbOk)
             return reserved;
     }
-    void* map = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, offset);
+    void* map = mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, offset);
     if (map == MAP_FAILED)
         return kListDbIoError;
+    // Faulted in writable at once: a read-only population would take a second fault per page
+    // at its first write. Only a help: where the kernel lacks it, pages fault in as written.
+    madvise(map, size_t(length), MADV_POPULATE_WRITE);
     m_map = static_cast<uint8_t*>(map);
     m_mapOffset = offset;
     m_mapLength = size_t(length);

@@ -313,9 +313,10 @@ uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint64_
     index.ForEach(hash, [&](uint32_t recno) {
         if (recno == exclude || recno > m_slots.size() || m_slots[recno - 1] != Slot::Live)
             return true;
-        if (m_file.ReadRecord(recno, m_stored.data()) != kListDbOk || m_stored[0] != ' ')
+        const uint8_t* stored = nullptr;
+        if (m_file.ViewRecord(recno, m_stored.data(), &stored) != kListDbOk || stored[0] != ' ')
             return true;
-        if (key ? m_codec.SameKey(probe, m_stored.data(), *key) : m_codec.SameIdentity(probe, m_stored.data())) {
+        if (key ? m_codec.SameKey(probe, stored, *key) : m_codec.SameIdentity(probe, stored)) {
             found = recno;
             return false;
         }
@@ -340,14 +341,15 @@ int SharedTable::Get(uint32_t recno, void* record)
     if (result != kListDbOk)
         return result;
     m_stored.resize(m_codec.RecordLength());
-    result = m_file.ReadRecord(recno, m_stored.data());
+    const uint8_t* stored = nullptr;
+    result = m_file.ViewRecord(recno, m_stored.data(), &stored);
     if (result != kListDbOk)
         return result;
-    if (m_stored[0] == '*')
+    if (stored[0] == '*')
         return kListDbDeletedRecord;
-    if (m_stored[0] != ' ')
+    if (stored[0] != ' ')
         return kListDbDamagedRecord;
-    m_codec.Decode(m_stored.data(), record);
+    m_codec.Decode(stored, record);
     return kListDbOk;
 }
 
