@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "broadcast/BroadcastQueue.h"
+#include "broadcast/CBroadcast.h"
+#include "broadcast/ui/CStatDoc.h"
 #include "shell/CBroadcastApp.h"
 #include "shell/ui/CDlgGettingStarted.h"
 #include "shell/ui/CMainFrame.h"
 #include "shell/ui/FileDialog.h"
+#include "tests/support/BilevelTiff.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -75,4 +79,38 @@ void ProgramEnvironment::TearDown()
     frame->close();
     EXPECT_TRUE(finished);
     QApplication::processEvents();
+}
+
+CBroadcast* StartBroadcast(const std::vector<std::string>& numbers, std::time_t start)
+{
+    auto* b = new CBroadcast;
+    b->m_tStart = start;
+    b->m_nAttempts = 1;
+    b->MakeFolders();
+    b->SetFileNames();
+    b->AllocateRecipients(int(numbers.size()));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        b->ResetRecipient(int(i));
+        SetRecipientField(b->m_pRecipients[i].szName, ("Name" + std::to_string(i)).c_str());
+        SetRecipientField(b->m_pRecipients[i].szFaxNumber, numbers[i].c_str());
+        SetRecipientField(b->m_pRecipients[i].szOriginalNumber, numbers[i].c_str());
+    }
+    BilevelTiffLayout layout;
+    layout.height = 16;
+    EXPECT_TRUE(WriteBilevelTiff(b->m_szDocPagesTif, layout,
+        [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
+    b->m_nDocPages = 1;
+    b->m_FaxParam.totalPages = 1;
+    b->m_nMaxSendTime = 600;
+    if (b->m_pStatDoc) {
+        b->m_pStatDoc->SetTotalFaxes(b->m_nRecipients);
+        b->m_pStatDoc->SetStartTime(b->m_tStart);
+    }
+    b->WriteBroadcastLog();
+    b->RefreshPorts();
+    b->SaveOriginalLog();
+    EXPECT_TRUE(EnqueueBroadcast(b));
+    theApp.SaveBroadcastEntry(b);
+    MakeFirstQueuedCurrent();
+    return b;
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
+class CBroadcast;
 class CMainFrame;
 
 // The seed settings of a program started in a test: COM1-COM4 are simulated lines opened
@@ -18,6 +21,10 @@ std::string ProgramSeedPath();
 // folders in the test's temporary home, file dialogs scripted, the Getting Started dialog
 // closed with its box ticked. Fails the test when another dialog came up during start-up.
 CMainFrame* StartProgram(const std::string& seed = kProgramTestSeed);
+
+// A broadcast of one small page to the given numbers (recipients "Name0", "Name1", ...),
+// queued and current as the setup dialog leaves it.
+CBroadcast* StartBroadcast(const std::vector<std::string>& numbers, std::time_t start);
 
 // Ends a started program the way the operator does, so that its worker threads end.
 class ProgramEnvironment : public testing::Environment {

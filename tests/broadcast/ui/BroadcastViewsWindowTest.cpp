@@ -44,40 +44,6 @@ std::string Line14(const std::string& name, const std::string& status)
     return line + ",\"" + status + "\",\"2\",\"5551234\"\r\n";
 }
 
-// A broadcast to the given numbers, queued and current as the setup dialog leaves it.
-CBroadcast* StartBroadcast(const std::vector<std::string>& numbers)
-{
-    auto* b = new CBroadcast;
-    b->m_tStart = std::time(nullptr) - 1;
-    b->m_nAttempts = 1;
-    b->MakeFolders();
-    b->SetFileNames();
-    b->AllocateRecipients(int(numbers.size()));
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        b->ResetRecipient(int(i));
-        SetRecipientField(b->m_pRecipients[i].szName, ("Name" + std::to_string(i)).c_str());
-        SetRecipientField(b->m_pRecipients[i].szFaxNumber, numbers[i].c_str());
-        SetRecipientField(b->m_pRecipients[i].szOriginalNumber, numbers[i].c_str());
-    }
-    BilevelTiffLayout layout;
-    layout.height = 16;
-    EXPECT_TRUE(WriteBilevelTiff(b->m_szDocPagesTif, layout,
-        [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
-    b->m_nDocPages = 1;
-    b->m_FaxParam.totalPages = 1;
-    b->m_nMaxSendTime = 600;
-    if (b->m_pStatDoc) {
-        b->m_pStatDoc->SetTotalFaxes(b->m_nRecipients);
-        b->m_pStatDoc->SetStartTime(b->m_tStart);
-    }
-    b->WriteBroadcastLog();
-    b->RefreshPorts();
-    EXPECT_TRUE(EnqueueBroadcast(b));
-    theApp.SaveBroadcastEntry(b);
-    MakeFirstQueuedCurrent();
-    return b;
-}
-
 QString CellText(QTableView* table, int row, int column)
 {
     return table->model()->index(row, column).data().toString();
@@ -190,7 +156,7 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
     WriteIniString("Simulator", "Busy", "5550203");
     const int windowsBefore = int(frame->MdiArea()->subWindowList().size());
     theApp.m_bPortStatsVisible = true;
-    CBroadcast* b = StartBroadcast({ "5550201", "5550202", "5550203" });
+    CBroadcast* b = StartBroadcast({ "5550201", "5550202", "5550203" }, std::time(nullptr) - 1);
     auto* doc = dynamic_cast<CStatDoc*>(b->m_pStatDoc);
     ASSERT_NE(doc, nullptr);
     const QString successLog = QString::fromStdString(b->m_strSuccessLog); // b ends with its broadcast

@@ -95,34 +95,6 @@ void WriteFaxPage(const std::string& path)
         path, layout, [](int, int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 0x0F); }));
 }
 
-// A broadcast to the given numbers, queued and current as the setup dialog leaves it.
-CBroadcast* StartBroadcast(const std::vector<std::string>& numbers, std::time_t start)
-{
-    auto* b = new CBroadcast;
-    b->m_tStart = start;
-    b->m_nAttempts = 1;
-    b->MakeFolders();
-    b->SetFileNames();
-    b->AllocateRecipients(int(numbers.size()));
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        b->ResetRecipient(int(i));
-        SetRecipientField(b->m_pRecipients[i].szName, ("Name" + std::to_string(i)).c_str());
-        SetRecipientField(b->m_pRecipients[i].szFaxNumber, numbers[i].c_str());
-        SetRecipientField(b->m_pRecipients[i].szOriginalNumber, numbers[i].c_str());
-    }
-    WriteFaxPage(b->m_szDocPagesTif);
-    b->m_nDocPages = 1;
-    b->m_FaxParam.totalPages = 1;
-    b->m_nMaxSendTime = 600;
-    b->WriteBroadcastLog();
-    b->RefreshPorts();
-    b->SaveOriginalLog();
-    EXPECT_TRUE(EnqueueBroadcast(b));
-    theApp.SaveBroadcastEntry(b);
-    MakeFirstQueuedCurrent();
-    return b;
-}
-
 QStringList TroubleshootingLines()
 {
     QStringList lines;
