@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/ScratchFolder.h"
+#include "broadcast/NoProgressPreparationUi.h"
 #include "broadcast/BroadcastPreparation.h"
 #include "broadcast/CBroadcast.h"
 #include "broadcast/FaxFormat.h"
@@ -25,19 +26,12 @@
 
 namespace {
 
-class QuietUi final : public PreparationUi {
+class QuietUi final : public NoProgressPreparationUi {
 public:
     void Information(const std::string&) override { }
     void Error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
     bool AskYesNo(const std::string&) override { return false; }
     void SetWaitCursor(bool) override { }
-    void ShowListProgress(bool) override { }
-    void SetStatusText(const std::string&) override { }
-    void SetProgressRange(int, int) override { }
-    void StepProgress() override { }
-    void ResetProgress() override { }
-    void ShowCopyProgress(bool) override { }
-    void SetCopyProgress(int) override { }
     void ProcessEvents() override { }
 };
 

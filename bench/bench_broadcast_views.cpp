@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "bench/ScratchFolder.h"
 #include "broadcast/BroadcastStatistics.h"
 #include "broadcast/LogMerge.h"
 #include "broadcast/LogTable.h"
@@ -20,12 +20,8 @@ namespace {
 
 const std::string& Root()
 {
-    static const std::string root = [] {
-        const fs::path p = fs::temp_directory_path() / ("sendwell-bench-views-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p.string();
-    }();
-    return root;
+    static const ScratchFolder scratch("sendwell-bench-views");
+    return scratch.Path();
 }
 
 void WriteLog(const std::string& path, int lines)
@@ -130,6 +126,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(Root());
     return 0;
 }
