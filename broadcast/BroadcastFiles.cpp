@@ -16,6 +16,7 @@
 #include "broadcast/LogRecords.h"
 #include "broadcast/RecordFile.h"
 #include "broadcast/ResultJournal.h"
+#include "outside/faxline/LogLines.h"
 #include "shell/CBroadcastApp.h"
 
 namespace {
@@ -33,11 +34,7 @@ constexpr std::uint64_t kAttemptRecordRoom = 32;
 
 std::string FolderNameForTime(std::time_t t)
 {
-    std::tm tm {};
-    localtime_r(&t, &tm);
-    char name[64];
-    std::strftime(name, sizeof name, "%m_%d_%Y_%H_%M_%S", &tm);
-    return name;
+    return LocalTimeText(t, "%m_%d_%Y_%H_%M_%S");
 }
 
 } // namespace

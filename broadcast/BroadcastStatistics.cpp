@@ -8,6 +8,7 @@
 
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/ParseLogLine.h"
+#include "outside/faxline/LogLines.h"
 #include "outside/platform/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -16,11 +17,7 @@ namespace {
 
 std::string DateText(std::time_t t)
 {
-    std::tm local {};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M", &local);
-    return text;
+    return LocalTimeText(t, "%m/%d/%Y %H:%M");
 }
 
 bool IsFile(const std::string& path)

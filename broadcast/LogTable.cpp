@@ -8,6 +8,7 @@
 #include "broadcast/BroadcastConfig.h"
 #include "broadcast/LogRecords.h"
 #include "broadcast/ParseLogLine.h"
+#include "outside/faxline/LogLines.h"
 #include "outside/platform/IniFile.h"
 
 namespace {
@@ -74,12 +75,7 @@ std::string LogStartedSuffix(const std::string& logPath)
     const long long sendTime = std::strtoll(text.c_str(), &end, 10);
     if (end == text.c_str() || sendTime == -1)
         return {};
-    const std::time_t t = static_cast<std::time_t>(sendTime);
-    std::tm local {};
-    localtime_r(&t, &local);
-    char suffix[64];
-    std::strftime(suffix, sizeof suffix, " started %m/%d/%Y at %H:%M", &local);
-    return suffix;
+    return LocalTimeText(static_cast<std::time_t>(sendTime), " started %m/%d/%Y at %H:%M");
 }
 
 std::string LogViewerTitle(bool successLog, bool testLog, const std::string& suffix, size_t rows)

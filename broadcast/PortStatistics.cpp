@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "outside/faxline/LogLines.h"
+
 int PortStatistics::BarOfSlot(int s) const
 {
     for (int bar = 0; bar < portCount; ++bar)
@@ -105,9 +107,5 @@ StatisticsLayout LayoutStatistics(const PortStatistics& s, const StatisticsScale
 
 std::string StatisticsTitleSuffix(std::time_t start)
 {
-    std::tm local {};
-    localtime_r(&start, &local);
-    char text[40];
-    std::strftime(text, sizeof text, " - [%m %d %Y %H:%M]", &local);
-    return text;
+    return LocalTimeText(start, " - [%m %d %Y %H:%M]");
 }

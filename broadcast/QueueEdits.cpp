@@ -6,6 +6,7 @@
 #include "broadcast/BroadcastQueue.h"
 #include "broadcast/CBroadcast.h"
 #include "outside/faxline/Calyx.h"
+#include "outside/faxline/LogLines.h"
 #include "outside/platform/IniFile.h"
 #include "shell/CBroadcastApp.h"
 
@@ -13,11 +14,7 @@ namespace {
 
 std::string QueueTimeText(std::time_t t)
 {
-    std::tm local {};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%m %d %Y %H:%M", &local);
-    return text;
+    return LocalTimeText(t, "%m %d %Y %H:%M");
 }
 
 // The slot of the waiting broadcast of that serial; the queue lock is held.
