@@ -119,6 +119,7 @@ private:
     bool FilterAndCopy(int n);
     void CloseAll();
     void CloseFilters();
+    void DiscardTemporaryPhoneBook();
 
     CBroadcast& m_b;
     const PreparationInput& m_in;
@@ -302,12 +303,19 @@ void ListPreparation::CloseAll()
         Database_Close(m_hListRemove, kKindRemoveList);
     m_hSource = m_hListRemove = nullptr;
     CloseFilters();
+    DiscardTemporaryPhoneBook();
+}
+
+void ListPreparation::DiscardTemporaryPhoneBook()
+{
+    // The temporary phone book lives only while the broadcast is prepared. Deleted before it
+    // is closed, it is neither synced nor given an index file: a restart never reads it.
+    if (!m_tempPath.empty() && CL_PhoneBookExists(m_tempPath.c_str()))
+        CL_DeletePhoneBook(m_tempPath.c_str());
+    m_tempPath.clear();
     if (m_hTempPhoneBook)
         CL_ClosePhoneBook(m_hTempPhoneBook);
     m_hTempPhoneBook = nullptr;
-    // The temporary phone book lives only while the broadcast is prepared.
-    if (!m_tempPath.empty() && CL_PhoneBookExists(m_tempPath.c_str()))
-        CL_DeletePhoneBook(m_tempPath.c_str());
 }
 
 int ListPreparation::Run()
@@ -381,7 +389,7 @@ int ListPreparation::Run()
         m_b.m_SourceLists.assign(size_t(m_nAdded), std::string());
     const int result = CL_EnumItems(
         m_hTempPhoneBook, m_in.filter == RemoveFilter::None ? "PRS_ID" : "PRS_PHONE", AddRecipientCallback, &copy);
-    CL_OptimizeSuspend(m_hTempPhoneBook);
+    DiscardTemporaryPhoneBook();
     m_ui.SetCopyProgress(100);
     Pause(100);
     m_ui.ShowCopyProgress(false);

@@ -515,6 +515,12 @@ int DbfFile::Sync()
     return fdatasync(m_fd) == 0 ? kListDbOk : ErrorOf(errno);
 }
 
+bool DbfFile::Deleted() const
+{
+    struct stat st { };
+    return m_fd >= 0 && fstat(m_fd, &st) == 0 && st.st_nlink == 0;
+}
+
 int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) const
 {
     if (m_fd < 0)

@@ -71,6 +71,8 @@ public:
     int EndBulk();
     int WriteHeaderCount();
     int Sync();
+    // The file was deleted while open: nothing written to it can be read again.
+    bool Deleted() const;
 
     // Reads every record in stored order; the callback returns false to stop.
     int Scan(const std::function<bool(uint32_t recno, const uint8_t* record)>& visit) const;

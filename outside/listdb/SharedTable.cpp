@@ -556,6 +556,12 @@ int SharedTable::FlushLocked()
 {
     if (m_path.empty() || m_file.ReadOnly())
         return kListDbOk;
+    // A table deleted while open (a broadcast's temporary phone book) has nothing worth a
+    // sync, and an index file saved now would outlive it.
+    if (m_file.Deleted()) {
+        m_dataDirty = m_indexFileStale = false;
+        return kListDbOk;
+    }
     int result = kListDbOk;
     if (m_dataDirty) {
         result = m_file.Sync();

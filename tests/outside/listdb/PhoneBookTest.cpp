@@ -303,4 +303,30 @@ TEST_F(PhoneBookTest, DeletesBothFiles)
     EXPECT_EQ(CL_DeletePhoneBook(path.c_str()), kListDbMissing);
 }
 
+TEST_F(PhoneBookTest, DeletedWhileOpenLeavesNoFileBehindWhenClosed)
+{
+    ASSERT_EQ(CL_OptimizeStart(book), 0);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(Add(MakeContact("c" + std::to_string(i), "555-" + std::to_string(i))), 0);
+    ASSERT_EQ(CL_DeletePhoneBook(path.c_str()), 0);
+    // Still usable through the handle until it is closed.
+    ContactRecord read;
+    ASSERT_EQ(CL_GetItem(book, &read, 50), 0);
+    EXPECT_STREQ(read.name, "c49");
+    EXPECT_EQ(CL_OptimizeSuspend(book), 0);
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+    book = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(folder + "Clients.PHB"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "Clients_P.MDX"));
+
+    // A phone book made again under the name starts empty.
+    ASSERT_EQ(CL_CreatePhoneBook(path.c_str()), 0);
+    int error = -1;
+    book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(Count(), 0);
+    ContactRecord probe = MakeContact("other", "555-7");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 0);
+}
+
 } // namespace
