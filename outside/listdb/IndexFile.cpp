@@ -78,6 +78,24 @@ int IndexFileWriter::Write(const std::string& path) const
     return ok && file.Replace() ? kListDbOk : kListDbIoError;
 }
 
+bool RestampIndexFile(const std::string& path, const IndexStamp& was, const IndexStamp& now)
+{
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    char head[sizeof kMagic + sizeof(IndexStamp)];
+    IndexStamp stamp;
+    bool ok = pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && memcmp(head, kMagic, sizeof kMagic) == 0;
+    if (ok) {
+        memcpy(&stamp, head + sizeof kMagic, sizeof stamp);
+        // One write inside the first sector: a crash leaves the old stamp, the new one or a
+        // mixture that fits no table, and the arrays fit the table under either stamp.
+        ok = stamp == was && pwrite(fd, &now, sizeof now, sizeof kMagic) == ssize_t(sizeof now);
+    }
+    close(fd);
+    return ok;
+}
+
 IndexFileMapping::~IndexFileMapping()
 {
     if (m_base)

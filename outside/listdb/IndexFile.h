@@ -46,6 +46,11 @@ private:
     std::vector<Section> m_sections;
 };
 
+// Gives the index file at path the stamp now in place of was, its arrays untouched: for a
+// table changed only in fields no look-up reads. False (the file left as it was) when the file
+// does not hold was.
+bool RestampIndexFile(const std::string& path, const IndexStamp& was, const IndexStamp& now);
+
 // A private mapping of an index file: the arrays are read from disk as they are used, and
 // changes to them stay in this process.
 class IndexFileMapping {

@@ -140,6 +140,8 @@ bool SharedTable::LoadIndexFile()
     m_slots.Adopt(slots, count);
     m_mapping = std::move(mapping);
     m_indexed = true;
+    m_indexFileKept = true;
+    m_indexFileStamp = CurrentIndexStamp();
     return true;
 }
 
@@ -147,10 +149,11 @@ void SharedTable::ForgetIndexFile()
 {
     // Gone before the table changes: a crash before the next save, even within one tick of
     // the file clock, can never leave an index file that seems to fit the changed table.
-    if (m_indexFileStale || m_file.ReadOnly()) // a table we may not write stays as it is
+    if ((m_indexFileStale && !m_indexFileKept) || m_file.ReadOnly()) // a table we may not write stays as it is
         return;
     unlink(IndexPathFor(m_path, m_schema.kind).c_str());
     m_indexFileStale = true;
+    m_indexFileKept = false;
 }
 
 int SharedTable::SaveIndexFile()
@@ -158,10 +161,23 @@ int SharedTable::SaveIndexFile()
     int result = m_file.CurrentStamp(&m_stamp);
     if (result != kListDbOk)
         return result;
-    IndexFileWriter writer(CurrentIndexStamp());
+    const IndexStamp stamp = CurrentIndexStamp();
+    const std::string path = IndexPathFor(m_path, m_schema.kind);
+    // Only counts and dates changed (a broadcast's write-back): the arrays on disk still hold.
+    if (m_indexFileKept && RestampIndexFile(path, m_indexFileStamp, stamp)) {
+        m_indexFileStamp = stamp;
+        return kListDbOk;
+    }
+    m_indexFileKept = false;
+    IndexFileWriter writer(stamp);
     writer.AddArray(m_slots.data(), m_slots.size());
     ForEachLookup(Hashes {}, [&](KeyIndex& index, uint64_t) { index.Save(writer); });
-    return writer.Write(IndexPathFor(m_path, m_schema.kind));
+    result = writer.Write(path);
+    if (result == kListDbOk) {
+        m_indexFileKept = true;
+        m_indexFileStamp = stamp;
+    }
+    return result;
 }
 
 int SharedTable::Refresh()
@@ -195,6 +211,7 @@ void SharedTable::MarkWritten()
 void SharedTable::DropIndex()
 {
     m_indexed = false;
+    m_indexFileKept = false;
     m_slots.Clear();
     m_identity.Clear();
     m_primary.Clear();
@@ -365,12 +382,15 @@ int SharedTable::Set(uint32_t recno, const void* record)
     m_codec.Encode(record, old.data(), stored.data());
     if (m_schema.uniquePrimary && Lookup(stored.data(), &m_schema.primary, recno) != 0)
         return kListDbAlreadyStored;
-    ForgetIndexFile();
+    // Most changes (the counts a broadcast writes back) leave every key as it was, and the
+    // index file with them.
+    const bool lookupsKept = m_slots[recno - 1] == Slot::Live && m_codec.SameLookupFields(old.data(), stored.data());
+    if (!lookupsKept)
+        ForgetIndexFile();
     result = m_file.WriteRecord(recno, stored.data());
     if (result != kListDbOk)
         return result;
-    // Most changes (the counts a broadcast writes back) leave every key as it was.
-    if (m_slots[recno - 1] == Slot::Live && m_codec.SameLookupFields(old.data(), stored.data())) {
+    if (lookupsKept) {
         MarkWritten();
         return kListDbOk;
     }

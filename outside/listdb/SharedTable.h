@@ -67,7 +67,7 @@ private:
     // Takes the look-ups from the index file when it was made from the table as it is now.
     bool LoadIndexFile();
     int SaveIndexFile();
-    // Called before each change to the table.
+    // Called before each change to the table that the look-ups see.
     void ForgetIndexFile();
     struct Hashes {
         uint64_t identity = 0;
@@ -102,6 +102,10 @@ private:
     bool m_ownWrite = false;
     bool m_dataDirty = false;
     bool m_indexFileStale = false;
+    // The index file holds the look-ups as they are, under the stamp m_indexFileStamp, which
+    // only changes in fields no look-up reads have made old.
+    bool m_indexFileKept = false;
+    IndexStamp m_indexFileStamp;
     int m_bulkDepth = 0;
     uint32_t m_appendsSinceHeader = 0;
 

@@ -265,6 +265,91 @@ TEST(DamagedTables, ProcessEndedAfterAChangeLeavesNoIndexFileThatSeemsToFit)
     EXPECT_EQ(CL_ClosePhoneBook(book), 0);
 }
 
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st { };
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(DamagedTables, CountsWrittenBackKeepTheIndexFileUnderANewStamp)
+{
+    std::string folder = FreshFolder("index-restamp");
+    std::string path = MakePhoneBook(folder, 3);
+    std::string index = folder + "Book_P.MDX";
+    const ino_t inode = InodeOf(index);
+    const std::string before = FileBytes(index);
+    int error = -1;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    ContactRecord c;
+    ASSERT_EQ(CL_GetItem(book, &c, 2), 0);
+    c.faxesSent = 5;
+    Put(c.lastDateSent, "27122026");
+    ASSERT_EQ(CL_ModifyItem(book, 2, &c), 0);
+    ASSERT_EQ(CL_ClosePhoneBook(book), 0);
+
+    // The same file, rewritten only in its stamp (after the 8-byte mark, 48 bytes).
+    const std::string after = FileBytes(index);
+    EXPECT_EQ(InodeOf(index), inode);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after.substr(8, 48), before.substr(8, 48));
+    EXPECT_EQ(after.substr(56), before.substr(56));
+    book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    ContactRecord probe = MakeContact("other", "555-2");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 2);
+    ASSERT_EQ(CL_GetItem(book, &c, 2), 0);
+    EXPECT_EQ(c.faxesSent, 5);
+    EXPECT_EQ(CL_VerifyIfExists(book, &c, 1), 2);
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+}
+
+TEST(DamagedTables, ProcessEndedAfterCountsWrittenBack)
+{
+    struct Case {
+        const char* what;
+        bool thenNumber; // record 3's number changed after the counts
+    };
+    for (const Case& c : { Case { "counts only", false }, Case { "counts, then a number", true } }) {
+        SCOPED_TRACE(c.what);
+        std::string folder = FreshFolder("index-crash-counts");
+        std::string path = MakePhoneBook(folder, 3);
+        std::string index = folder + "Book_P.MDX";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int error = -1;
+            DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+            ContactRecord r;
+            if (!book || CL_GetItem(book, &r, 2) != 0)
+                _exit(2);
+            r.faxesSent = 7;
+            if (CL_ModifyItem(book, 2, &r) != 0 || CL_GetItem(book, &r, 3) != 0)
+                _exit(3);
+            Put(r.faxNumber, "555-9");
+            _exit(!c.thenNumber || CL_ModifyItem(book, 3, &r) == 0 ? 0 : 4); // ends without closing anything
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        // An index file that still fits the look-ups may stay; one that does not never does.
+        EXPECT_EQ(std::filesystem::exists(index), !c.thenNumber);
+        int error = -1;
+        DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+        ASSERT_NE(book, nullptr);
+        ContactRecord r;
+        ASSERT_EQ(CL_GetItem(book, &r, 2), 0);
+        EXPECT_EQ(r.faxesSent, 7);
+        EXPECT_EQ(CL_VerifyIfExists(book, &r, 1), 2);
+        ContactRecord probe = MakeContact("other", "555-9");
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), c.thenNumber ? 3 : 0);
+        probe = MakeContact("other", "555-3");
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), c.thenNumber ? 0 : 3);
+        EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+    }
+}
+
 TEST(DamagedTables, RowAddedByAnotherProgramIsFoundThroughAnOpenHandle)
 {
     std::string path = FreshFolder("external") + "FaxLists.dbf";
