@@ -81,51 +81,54 @@ bool RecordCodec::Bind(const TableSchema& schema, const std::vector<DbfFile::Fie
 
 void RecordCodec::Encode(const void* record, const uint8_t* base, uint8_t* out) const
 {
-    const auto* in = static_cast<const uint8_t*>(record);
     if (base)
         memcpy(out, base, m_recordLength);
     else
         memset(out, ' ', m_recordLength);
     out[0] = ' ';
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        const Slot& slot = m_slots[i];
-        if (slot.column < 0)
-            continue;
-        const SchemaField& f = m_schema->fields[i];
-        uint8_t* dst = out + slot.offset;
-        memset(dst, ' ', slot.width);
-        if (f.dbfType == 'N') {
-            int32_t value;
-            memcpy(&value, in + f.recordOffset, sizeof value);
-            char digits[16];
-            char* end = digits + sizeof digits;
-            char* p = end;
-            int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
-            do {
-                *--p = char('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude > 0);
-            if (value < 0)
-                *--p = '-';
-            size_t n = size_t(end - p);
-            if (n > slot.width)
-                memset(dst, '*', slot.width); // dBASE's mark for a number too wide for its column
-            else
-                memcpy(dst + slot.width - n, p, n);
-            continue;
-        }
-        // Never read past the caller's field, even when it carries no terminator, and cut
-        // the text to what the field can hold without splitting a character.
-        const char* src = reinterpret_cast<const char*>(in + f.recordOffset);
-        std::string_view text
-            = text::Utf8Prefix(std::string_view(src, strnlen(src, f.recordWidth)), f.recordWidth - 1u);
-        if (m_codePage) {
-            std::string stored = m_codePage->Encode(text, slot.width);
-            memcpy(dst, stored.data(), stored.size());
-        } else {
-            text = text::Utf8Prefix(text, slot.width);
-            memcpy(dst, text.data(), text.size());
-        }
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        EncodeField(record, int(i), out);
+}
+
+void RecordCodec::EncodeField(const void* record, int schemaField, uint8_t* out) const
+{
+    const Slot& slot = m_slots[size_t(schemaField)];
+    if (slot.column < 0)
+        return;
+    const SchemaField& f = m_schema->fields[size_t(schemaField)];
+    const uint8_t* in = static_cast<const uint8_t*>(record) + f.recordOffset;
+    uint8_t* dst = out + slot.offset;
+    memset(dst, ' ', slot.width);
+    if (f.dbfType == 'N') {
+        int32_t value;
+        memcpy(&value, in, sizeof value);
+        char digits[16];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
+        do {
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (value < 0)
+            *--p = '-';
+        size_t n = size_t(end - p);
+        if (n > slot.width)
+            memset(dst, '*', slot.width); // dBASE's mark for a number too wide for its column
+        else
+            memcpy(dst + slot.width - n, p, n);
+        return;
+    }
+    // Never read past the caller's field, even when it carries no terminator, and cut the text
+    // to what the field can hold without splitting a character.
+    const char* src = reinterpret_cast<const char*>(in);
+    std::string_view text = text::Utf8Prefix(std::string_view(src, strnlen(src, f.recordWidth)), f.recordWidth - 1u);
+    if (m_codePage) {
+        std::string stored = m_codePage->Encode(text, slot.width);
+        memcpy(dst, stored.data(), stored.size());
+    } else {
+        text = text::Utf8Prefix(text, slot.width);
+        memcpy(dst, text.data(), text.size());
     }
 }
 
@@ -176,9 +179,12 @@ int32_t RecordCodec::FieldNumber(const uint8_t* stored, int schemaField) const
     return int32_t(negative ? -value : value);
 }
 
-std::string RecordCodec::Key(const uint8_t* stored, const SchemaKey& key) const
+bool RecordCodec::KeyEmpty(const uint8_t* stored, const SchemaKey& key) const
 {
-    return KeyOf(FieldText(stored, key.field), key.form);
+    std::string_view text = FieldText(stored, key.field);
+    if (key.form != KeyForm::Digits)
+        return text.empty();
+    return std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 uint64_t RecordCodec::KeyHash(const uint8_t* stored, const SchemaKey& key) const
@@ -200,9 +206,32 @@ uint64_t RecordCodec::KeyHash(const uint8_t* stored, const SchemaKey& key) const
 
 bool RecordCodec::SameKey(const uint8_t* a, const uint8_t* b, const SchemaKey& key) const
 {
-    if (key.form == KeyForm::Exact)
-        return FieldText(a, key.field) == FieldText(b, key.field);
-    return Key(a, key) == Key(b, key);
+    std::string_view x = FieldText(a, key.field);
+    std::string_view y = FieldText(b, key.field);
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    switch (key.form) {
+    case KeyForm::Exact:
+        return x == y;
+    case KeyForm::Upper:
+        return x.size() == y.size()
+            && std::equal(x.begin(), x.end(), y.begin(), [&](char p, char q) { return upper(p) == upper(q); });
+    case KeyForm::Digits:
+        break;
+    }
+    // The digits of both, in order, with whatever stands between them passed over.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    size_t j = 0;
+    for (;;) {
+        while (i < x.size() && !digit(x[i]))
+            ++i;
+        while (j < y.size() && !digit(y[j]))
+            ++j;
+        if (i == x.size() || j == y.size())
+            return i == x.size() && j == y.size();
+        if (x[i++] != y[j++])
+            return false;
+    }
 }
 
 uint64_t RecordCodec::IdentityHash(const uint8_t* stored) const

@@ -22,6 +22,8 @@ public:
 
     // base: the stored record to update, or null for a new one (unknown columns blank).
     void Encode(const void* record, const uint8_t* base, uint8_t* out) const;
+    // Only that field of the caller's record into out.
+    void EncodeField(const void* record, int schemaField, uint8_t* out) const;
     void Decode(const uint8_t* stored, void* record) const;
 
     // The stored text of a schema field without its padding (empty when the file lacks it),
@@ -29,8 +31,8 @@ public:
     std::string_view FieldText(const uint8_t* stored, int schemaField) const;
     int32_t FieldNumber(const uint8_t* stored, int schemaField) const;
 
-    // Comparable form of a key field of a stored record, and its hash.
-    std::string Key(const uint8_t* stored, const SchemaKey& key) const;
+    // Whether the comparable form of a key field of a stored record is empty; its hash.
+    bool KeyEmpty(const uint8_t* stored, const SchemaKey& key) const;
     uint64_t KeyHash(const uint8_t* stored, const SchemaKey& key) const;
     bool SameKey(const uint8_t* a, const uint8_t* b, const SchemaKey& key) const;
     // The identity fields: the "same record" of the add and verify calls.

@@ -307,6 +307,15 @@ const uint8_t* SharedTable::EncodeNew(const void* record)
     return m_probe.data();
 }
 
+const uint8_t* SharedTable::EncodeKeys(const void* record)
+{
+    m_probe.resize(m_codec.RecordLength());
+    for (const SchemaKey* key : { &m_schema.primary, &m_schema.secondary })
+        if (key->field >= 0)
+            m_codec.EncodeField(record, key->field, m_probe.data());
+    return m_probe.data();
+}
+
 const uint8_t* SharedTable::RecordWithText(int field, std::string_view text)
 {
     std::vector<uint8_t> record(m_schema.recordSize, 0);
@@ -497,7 +506,7 @@ uint32_t SharedTable::FindOtherWithPrimary(const void* record, uint32_t exclude)
     std::lock_guard lock(m_mutex);
     if (EnsureIndex() != kListDbOk)
         return 0;
-    return Lookup(EncodeNew(record), &m_schema.primary, exclude);
+    return Lookup(EncodeKeys(record), &m_schema.primary, exclude);
 }
 
 uint32_t SharedTable::FindNumber(const void* record)
@@ -505,9 +514,9 @@ uint32_t SharedTable::FindNumber(const void* record)
     std::lock_guard lock(m_mutex);
     if (m_schema.secondary.field < 0 || m_schema.secondary.form != KeyForm::Digits || EnsureIndex() != kListDbOk)
         return 0;
-    const uint8_t* probe = EncodeNew(record);
+    const uint8_t* probe = EncodeKeys(record);
     // A number without digits can only be matched by its exact text.
-    if (m_codec.Key(probe, m_schema.secondary).empty())
+    if (m_codec.KeyEmpty(probe, m_schema.secondary))
         return Lookup(probe, &m_schema.primary, 0);
     return Lookup(probe, &m_schema.secondary, 0);
 }

@@ -89,6 +89,8 @@ private:
     uint32_t Lookup(const uint8_t* probe, const SchemaKey* key, uint32_t exclude);
     uint32_t Lookup(const uint8_t* probe, const SchemaKey* key, uint64_t hash, uint32_t exclude);
     const uint8_t* EncodeNew(const void* record);
+    // The probe of a look-up by key: only the key fields of the caller's record encoded.
+    const uint8_t* EncodeKeys(const void* record);
     const uint8_t* RecordWithText(int field, std::string_view text);
     void MarkWritten();
     int FlushLocked();

@@ -208,8 +208,8 @@ TEST(RemoveLists, MembershipComparesDigitsAndVerifyIgnoresTheTimeRemoved)
         bool found;
     };
     for (Case c : { Case { "555-123-4567", true }, Case { "5551234567", true }, Case { "(555) 123-4567", true },
-             Case { "555-123-456", false }, Case { "ask reception", true }, Case { "ask the reception", false },
-             Case { "", false } }) {
+             Case { "555-123-456", false }, Case { "555-123-45670", false }, Case { "1 555 123 4567", false },
+             Case { "ask reception", true }, Case { "ask the reception", false }, Case { "", false } }) {
         SCOPED_TRACE(c.fax);
         RemoveContactRecord probe;
         memset(&probe, 0, sizeof probe);
