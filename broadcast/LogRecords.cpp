@@ -5,16 +5,39 @@
 #include "broadcast/BroadcastRecipient.h"
 #include "broadcast/FaxStatusText.h"
 
+namespace {
+
+// The field as the writer stores it between its quotes, appended in runs of plain text.
+void AppendFieldText(std::string& out, const char* text)
+{
+    for (;;) {
+        const char* run = text;
+        while (*text && *text != '"' && *text != '\r' && *text != '\n')
+            ++text;
+        out.append(run, size_t(text - run));
+        if (*text == '\0')
+            return;
+        if (*text == '"')
+            out += "\"\"";
+        ++text;
+    }
+}
+
+void AppendQuoted(std::string& line, const char* text)
+{
+    if (!line.empty())
+        line += ',';
+    line += '"';
+    AppendFieldText(line, text);
+    line += '"';
+}
+
+} // namespace
+
 std::string LogFieldText(const char* text)
 {
     std::string out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\r' || *p == '\n')
-            continue;
-        if (*p == '"')
-            out += '"';
-        out += *p;
-    }
+    AppendFieldText(out, text);
     return out;
 }
 
@@ -29,29 +52,16 @@ std::string RecipientStatusText(const BroadcastRecipient& r)
     return TerminationStatusText(r.nStatus);
 }
 
-namespace {
-
-void AppendQuoted(std::string& line, const std::string& text)
-{
-    if (!line.empty())
-        line += ',';
-    line += '"';
-    line += text;
-    line += '"';
-}
-
-} // namespace
-
 std::string FormatBroadcastLogRecord(const BroadcastRecipient& r, const std::string& statusText)
 {
     std::string line;
     line.reserve(320);
     for (const char* f : { r.szName, r.szCompany, r.szFaxNumber, r.szTitle, r.szZip, r.szAddress1, r.szAddress2,
              r.szPhone, r.szDepartment, r.szCity, r.szState })
-        AppendQuoted(line, LogFieldText(f));
-    AppendQuoted(line, LogFieldText(statusText.c_str()));
-    AppendQuoted(line, std::to_string(r.nAttemptsLeft));
-    AppendQuoted(line, LogFieldText(r.szOriginalNumber));
+        AppendQuoted(line, f);
+    AppendQuoted(line, statusText.c_str());
+    AppendQuoted(line, std::to_string(r.nAttemptsLeft).c_str());
+    AppendQuoted(line, r.szOriginalNumber);
     line += "\r\n";
     return line;
 }
@@ -64,11 +74,11 @@ std::string FormatSuccessLogRecord(const BroadcastRecipient& r, std::time_t star
     std::snprintf(when, sizeof when, "%d/%02d/%d   %d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,
         tm.tm_hour, tm.tm_min, tm.tm_sec);
     std::string line;
-    AppendQuoted(line, LogFieldText(r.szName));
-    AppendQuoted(line, LogFieldText(r.szCompany));
-    AppendQuoted(line, LogFieldText(r.szFaxNumber));
+    AppendQuoted(line, r.szName);
+    AppendQuoted(line, r.szCompany);
+    AppendQuoted(line, r.szFaxNumber);
     AppendQuoted(line, when);
-    AppendQuoted(line, std::to_string(seconds));
+    AppendQuoted(line, std::to_string(seconds).c_str());
     line += "\r\n";
     return line;
 }

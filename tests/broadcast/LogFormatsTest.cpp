@@ -81,12 +81,16 @@ TEST(BroadcastLogRecord, QuotesAreDoubledAndLineBreaksDroppedSoTheLineReadsBack)
     BroadcastRecipient r = MakeRecipient();
     SetRecipientField(r.szName, "Bob \"The\" Fax");
     SetRecipientField(r.szCity, "Two\r\nLines");
+    SetRecipientField(r.szState, "\"\n");
     const std::string line = FormatBroadcastLogRecord(r, RecipientStatusText(r));
+    EXPECT_EQ(line.substr(0, 18), "\"Bob \"\"The\"\" Fax\",");
+    EXPECT_NE(line.find(",\"TwoLines\",\"\"\"\",\"Waiting"), std::string::npos) << line;
     LogFields f;
     ASSERT_EQ(ParseLogLine(line, f), 14);
     EXPECT_EQ(f.field[0], "Bob \"The\" Fax");
     EXPECT_EQ(f.field[1], "Acme, Inc.");
     EXPECT_EQ(f.field[9], "TwoLines");
+    EXPECT_EQ(f.field[10], "\"");
     EXPECT_EQ(f.field[12], "4");
     EXPECT_EQ(f.field[13], "(555) 123-4567");
 }
