@@ -40,6 +40,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     if (!f)
         return false;
     bytes.clear();
+    // Read into room for the whole file: a big log is not copied again each time it grows.
+    struct stat st { };
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+        bytes.reserve(size_t(st.st_size));
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
