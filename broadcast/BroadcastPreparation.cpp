@@ -38,6 +38,14 @@ template <size_t N> std::string FieldText(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
+// A contact field into a recipient field no wider, which stops the copy inside the contact's
+// field whether or not it is terminated.
+template <size_t M, size_t N> void CopyContactField(char (&to)[M], const char (&from)[N])
+{
+    static_assert(M <= N);
+    SetRecipientField(to, from);
+}
+
 void Pause(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -504,18 +512,18 @@ int AddRecipientCallback(int recno, void* context)
         }
     }
     BroadcastRecipient& r = b.m_pRecipients[copy.counter];
-    SetRecipientField(r.szName, FieldText(c.name).c_str());
-    SetRecipientField(r.szCompany, FieldText(c.company).c_str());
-    SetRecipientField(r.szFaxNumber, FieldText(c.faxNumber).c_str());
-    SetRecipientField(r.szTitle, FieldText(c.title).c_str());
-    SetRecipientField(r.szPhone, FieldText(c.phoneNumber).c_str());
-    SetRecipientField(r.szAddress1, FieldText(c.address).c_str());
-    SetRecipientField(r.szAddress2, FieldText(c.address2).c_str());
-    SetRecipientField(r.szZip, FieldText(c.zipCode).c_str());
-    SetRecipientField(r.szDepartment, FieldText(c.department).c_str());
-    SetRecipientField(r.szCity, FieldText(c.city).c_str());
-    SetRecipientField(r.szState, FieldText(c.state).c_str());
-    SetRecipientField(r.szOriginalNumber, FieldText(c.email).c_str());
+    CopyContactField(r.szName, c.name);
+    CopyContactField(r.szCompany, c.company);
+    CopyContactField(r.szFaxNumber, c.faxNumber);
+    CopyContactField(r.szTitle, c.title);
+    CopyContactField(r.szPhone, c.phoneNumber);
+    CopyContactField(r.szAddress1, c.address);
+    CopyContactField(r.szAddress2, c.address2);
+    CopyContactField(r.szZip, c.zipCode);
+    CopyContactField(r.szDepartment, c.department);
+    CopyContactField(r.szCity, c.city);
+    CopyContactField(r.szState, c.state);
+    CopyContactField(r.szOriginalNumber, c.email);
     if (copy.sourceOfRecord && size_t(recno) <= copy.sourceOfRecord->size()
         && size_t(copy.counter) < b.m_SourceLists.size())
         b.m_SourceLists[size_t(copy.counter)] = (*copy.sourceOfRecord)[size_t(recno - 1)];

@@ -22,7 +22,17 @@ std::string_view Trimmed(const uint8_t* bytes, size_t width)
         n -= 8;
     while (n > 0 && text[n - 1] == ' ')
         --n;
-    n = strnlen(text, n);
+    // The first zero byte, eight bytes at a time: a word holds one when subtracting one from
+    // each byte borrows into a byte whose top bit was clear.
+    size_t end = 0;
+    for (uint64_t word; end + 8 <= n; end += 8) {
+        memcpy(&word, text + end, 8);
+        if ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL)
+            break;
+    }
+    while (end < n && text[end] != '\0')
+        ++end;
+    n = end;
     while (n > 0 && text[n - 1] == ' ')
         --n;
     return { text, n };

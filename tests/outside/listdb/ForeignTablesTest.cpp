@@ -54,6 +54,31 @@ TEST(ForeignTables, ColumnOfAnotherTypeCountsAsAbsentAndKeepsItsBytes)
     EXPECT_EQ(bytes.substr(first + 2 * recordLength - 10, 10), std::string(10, ' ')); // no memo
 }
 
+TEST(ForeignTables, TextEndedByAZeroByteReadsUpToIt)
+{
+    using namespace std::string_literals;
+    std::string path = FreshFolder("zero-ended") + "Book";
+    const std::vector<std::string> names = { "Ann\0xxxxxxxxxxx"s, "12345678\0zz"s, "1234567890123456\0q"s, "\0hidden"s,
+        "Thirty one characters, no zero."s };
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < names.size(); ++i)
+        rows.push_back({ names[i], "555-" + std::to_string(i) + "\0"s + "999", "Co", "          0" });
+    WriteForeignTable(path + ".PHB", kPhoneBookColumns, rows, 0x00);
+    int error = -1;
+    DBHANDLE book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr) << error;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        ContactRecord c;
+        ASSERT_EQ(CL_GetItem(book, &c, int(i) + 1), 0);
+        EXPECT_EQ(std::string(c.name), names[i].substr(0, names[i].find('\0')));
+        EXPECT_EQ(std::string(c.faxNumber), "555-" + std::to_string(i));
+        ContactRecord probe = MakeContact("other", "555-" + std::to_string(i));
+        EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), int(i) + 1);
+    }
+    EXPECT_EQ(CL_ClosePhoneBook(book), 0);
+}
+
 TEST(ForeignTables, DeclaredCodePageIsReadAndWritten)
 {
     struct Case {
