@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +126,9 @@ private:
     bool OpenAssignedRemoveList(const FaxListEntry& list);
     // False when the temporary phone book took no more contacts (the operator was told).
     bool FilterAndCopy(int n);
+    // One contact that passed the filter into the temporary phone book, its counts written
+    // back; false as above.
+    bool CopyContact(int recno, ContactRecord& contact);
     void CloseAll();
     void CloseFilters();
     void DiscardTemporaryPhoneBook();
@@ -206,48 +210,65 @@ bool ListPreparation::FilterAndCopy(int n)
     const DBHANDLE filter = m_hMaster ? m_hMaster : m_hListRemove;
     const int step = n < 10 ? 1 : 10;
     m_ui.SetProgressRange(n, step);
-    for (int recno = 1; recno <= n; ++recno) {
-        if (recno % step == 0) {
-            m_ui.StepProgress();
-            m_ui.ProcessEvents();
+    // Contacts are read and looked up in the remove list a block at a time, so that the
+    // look-ups of a block overlap.
+    constexpr int kBlock = 256;
+    std::vector<ContactRecord> contacts(kBlock);
+    std::vector<char> read(kBlock);
+    std::vector<RemoveContactRecord> probes(kBlock);
+    std::vector<int> removed(kBlock);
+    for (int first = 1; first <= n; first += kBlock) {
+        const int count = std::min(kBlock, n - first + 1);
+        for (int k = 0; k < count; ++k) {
+            read[size_t(k)] = CL_GetItem(m_hSource, &contacts[size_t(k)], first + k) == kListDbOk;
+            RemoveContactRecord& probe = probes[size_t(k)];
+            probe = {};
+            std::memcpy(probe.name, contacts[size_t(k)].name, sizeof probe.name);
+            std::memcpy(probe.company, contacts[size_t(k)].company, sizeof probe.company);
+            std::memcpy(probe.faxNumber, contacts[size_t(k)].faxNumber, sizeof probe.faxNumber);
         }
-        ContactRecord contact {};
-        if (CL_GetItem(m_hSource, &contact, recno) != kListDbOk)
-            continue;
-        if (filter) {
-            RemoveContactRecord probe {};
-            std::memcpy(probe.name, contact.name, sizeof probe.name);
-            std::memcpy(probe.company, contact.company, sizeof probe.company);
-            std::memcpy(probe.faxNumber, contact.faxNumber, sizeof probe.faxNumber);
-            if (Remove_VerIfExists_alllower(filter, &probe) != 0)
-                continue;
+        if (filter)
+            Remove_VerifyIfFaxesExist(filter, probes.data(), count, removed.data());
+        for (int k = 0; k < count; ++k) {
+            const int recno = first + k;
+            if (recno % step == 0) {
+                m_ui.StepProgress();
+                m_ui.ProcessEvents();
+            }
+            if (read[size_t(k)] && !(filter && removed[size_t(k)] != 0) && !CopyContact(recno, contacts[size_t(k)]))
+                return false;
         }
-        const std::string source = FieldText(contact.faxNumber);
-        const std::string stored = m_rules.StoredNumber(source, m_in.useLocalAreaCodes);
-        if (!DialStringFits(m_rules, stored, m_in.useCallingCard)) {
-            m_tooLong.push_back(source);
-            continue;
-        }
-        ContactRecord copy = contact;
-        text::CopyToFixed(copy.email, sizeof copy.email, source);
-        text::CopyToFixed(copy.faxNumber, sizeof copy.faxNumber, stored);
-        int error = 0;
-        CL_AddItem(m_hTempPhoneBook, &copy, &error, 0);
-        if (error == kListDbAlreadyStored)
-            continue;
-        // Skipping contacts silently would send a broadcast short of recipients.
-        if (error != kListDbOk) {
-            m_ui.Error(Format("Could not create '%s' faxlist!", m_tempName) + "\n" + ListDbFailureReason(error));
-            return false;
-        }
-        ++m_nAdded;
-        m_sourceOfRecord.push_back(m_sourceName);
-        if (m_in.phoneBookTest)
-            continue; // nothing is sent to the contact
-        ++contact.faxesSent;
-        text::CopyToFixed(contact.lastDateSent, sizeof contact.lastDateSent, m_today);
-        CL_ModifyItem(m_hSource, recno, &contact);
     }
+    return true;
+}
+
+bool ListPreparation::CopyContact(int recno, ContactRecord& contact)
+{
+    const std::string source = FieldText(contact.faxNumber);
+    const std::string stored = m_rules.StoredNumber(source, m_in.useLocalAreaCodes);
+    if (!DialStringFits(m_rules, stored, m_in.useCallingCard)) {
+        m_tooLong.push_back(source);
+        return true;
+    }
+    ContactRecord copy = contact;
+    text::CopyToFixed(copy.email, sizeof copy.email, source);
+    text::CopyToFixed(copy.faxNumber, sizeof copy.faxNumber, stored);
+    int error = 0;
+    CL_AddItem(m_hTempPhoneBook, &copy, &error, 0);
+    if (error == kListDbAlreadyStored)
+        return true;
+    // Skipping contacts silently would send a broadcast short of recipients.
+    if (error != kListDbOk) {
+        m_ui.Error(Format("Could not create '%s' faxlist!", m_tempName) + "\n" + ListDbFailureReason(error));
+        return false;
+    }
+    ++m_nAdded;
+    m_sourceOfRecord.push_back(m_sourceName);
+    if (m_in.phoneBookTest)
+        return true; // nothing is sent to the contact
+    ++contact.faxesSent;
+    text::CopyToFixed(contact.lastDateSent, sizeof contact.lastDateSent, m_today);
+    CL_ModifyItem(m_hSource, recno, &contact);
     return true;
 }
 

@@ -325,6 +325,13 @@ int DbfFile::ViewRecord(uint32_t recno, uint8_t* scratch, const uint8_t** view) 
                                                                                                   : kListDbIoError;
 }
 
+void DbfFile::PrefetchRecord(uint32_t recno) const
+{
+    if (m_bulk && recno >= 1 && recno <= m_count)
+        if (const uint8_t* mapped = MappedRecord(recno))
+            __builtin_prefetch(mapped);
+}
+
 uint8_t* DbfFile::MappedRecord(uint32_t recno) const
 {
     if (!m_bulk)

@@ -58,6 +58,8 @@ public:
     // The same without a copy in a bulk pass: view points into the mapping (valid until the
     // next call on the file), else into scratch, which receives the record.
     int ViewRecord(uint32_t recno, uint8_t* scratch, const uint8_t** view) const;
+    // In a bulk pass: starts loading the record's first bytes from the mapping.
+    void PrefetchRecord(uint32_t recno) const;
     int WriteRecord(uint32_t recno, const uint8_t* record);
     int WriteFlag(uint32_t recno, char flag);
     int AppendRecord(const uint8_t* record, bool writeHeaderCount);

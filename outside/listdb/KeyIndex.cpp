@@ -71,6 +71,22 @@ size_t KeyIndex::FindSlot(uint64_t hash) const
     }
 }
 
+uint32_t KeyIndex::PrefetchFirst(uint64_t hash) const
+{
+    if (m_heads.size() == 0)
+        return 0;
+    size_t mask = m_heads.size() - 1;
+    for (size_t i = hash & mask, probes = 0; m_heads[i].recno != kEmpty && probes < m_heads.size();
+         i = (i + 1) & mask, ++probes) {
+        const Head& head = m_heads[i];
+        if (head.tag == TagOf(hash) && Valid(head.recno)) {
+            __builtin_prefetch(&m_hash[head.recno - 1]);
+            return head.recno;
+        }
+    }
+    return 0;
+}
+
 uint32_t KeyIndex::FirstOf(uint64_t hash) const
 {
     if (m_heads.size() == 0)

@@ -27,6 +27,10 @@ public:
         if (m_heads.size() != 0)
             __builtin_prefetch(&m_heads[hash & (m_heads.size() - 1)]);
     }
+    // Once the slot is loaded: starts loading the hash of the first record whose slot carries
+    // the hash's tag, and gives that record (0 when none), so its stored bytes can be loaded
+    // too. Only a guess: the look-up itself checks everything.
+    uint32_t PrefetchFirst(uint64_t hash) const;
 
     // Calls visit(recno) in ascending order for the records of the hash until it returns false.
     // A chain only ascends, so even a damaged index file cannot make the walk loop or stray.

@@ -475,7 +475,17 @@ int Remove_VerifyIfDuplicated(DBHANDLE handle, const RemoveContactRecord* record
 }
 int Remove_VerifyIfFaxExists(DBHANDLE handle, const RemoveContactRecord* record)
 {
-    return Is(handle, TableKind::RemoveList) && record ? int(handle->table->FindNumber(record)) : 0;
+    int found = 0;
+    return Remove_VerifyIfFaxesExist(handle, record, 1, &found) == kListDbOk ? found : 0;
+}
+int Remove_VerifyIfFaxesExist(DBHANDLE handle, const RemoveContactRecord* records, int count, int* found)
+{
+    if (!Is(handle, TableKind::RemoveList) || !records || count < 0 || (count > 0 && !found))
+        return kListDbBadArgument;
+    // Record numbers stay far below 2^31: the unsigned answers are the ints the caller reads.
+    static_assert(sizeof(int) == sizeof(uint32_t));
+    handle->table->FindNumbers(records, size_t(count), reinterpret_cast<uint32_t*>(found));
+    return kListDbOk;
 }
 int Remove_VerIfExists_alllower(DBHANDLE handle, const RemoveContactRecord* record)
 {

@@ -82,6 +82,8 @@ int Remove_VerifyIfDuplicated(DBHANDLE handle, const RemoveContactRecord* record
 // Membership of a fax number: compared by its digits, so "(555) 123-4567" also stops
 // "555-123-4567". Nonzero (the record number) when found.
 int Remove_VerifyIfFaxExists(DBHANDLE handle, const RemoveContactRecord* record);
+// The same for count records at once, each answer in found: faster for a long run of numbers.
+int Remove_VerifyIfFaxesExist(DBHANDLE handle, const RemoveContactRecord* records, int count, int* found);
 int Remove_VerIfExists_alllower(DBHANDLE handle, const RemoveContactRecord* record);
 int Remove_OptimizeStart(DBHANDLE handle);
 int Remove_OptimizeSuspend(DBHANDLE handle);

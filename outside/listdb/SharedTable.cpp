@@ -310,10 +310,20 @@ const uint8_t* SharedTable::EncodeNew(const void* record)
 const uint8_t* SharedTable::EncodeKeys(const void* record)
 {
     m_probe.resize(m_codec.RecordLength());
+    EncodeKeys(record, m_probe.data());
+    return m_probe.data();
+}
+
+void SharedTable::EncodeKeys(const void* record, uint8_t* out) const
+{
     for (const SchemaKey* key : { &m_schema.primary, &m_schema.secondary })
         if (key->field >= 0)
-            m_codec.EncodeField(record, key->field, m_probe.data());
-    return m_probe.data();
+            m_codec.EncodeField(record, key->field, out);
+}
+
+const KeyIndex& SharedTable::IndexOf(const SchemaKey* key) const
+{
+    return !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
 }
 
 const uint8_t* SharedTable::RecordWithText(int field, std::string_view text)
@@ -332,7 +342,7 @@ uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint32_
 
 uint32_t SharedTable::Lookup(const uint8_t* probe, const SchemaKey* key, uint64_t hash, uint32_t exclude)
 {
-    const KeyIndex& index = !key ? m_identity : key == &m_schema.primary ? m_primary : m_secondary;
+    const KeyIndex& index = IndexOf(key);
     uint32_t found = 0;
     m_stored.resize(m_codec.RecordLength());
     // Candidates come in ascending order: the first record that matches is the lowest.
@@ -509,16 +519,30 @@ uint32_t SharedTable::FindOtherWithPrimary(const void* record, uint32_t exclude)
     return Lookup(EncodeKeys(record), &m_schema.primary, exclude);
 }
 
-uint32_t SharedTable::FindNumber(const void* record)
+void SharedTable::FindNumbers(const void* records, size_t count, uint32_t* found)
 {
     std::lock_guard lock(m_mutex);
+    std::fill(found, found + count, 0u);
     if (m_schema.secondary.field < 0 || m_schema.secondary.form != KeyForm::Digits || EnsureIndex() != kListDbOk)
-        return 0;
-    const uint8_t* probe = EncodeKeys(record);
-    // A number without digits can only be matched by its exact text.
-    if (m_codec.KeyEmpty(probe, m_schema.secondary))
-        return Lookup(probe, &m_schema.primary, 0);
-    return Lookup(probe, &m_schema.secondary, 0);
+        return;
+    const size_t length = m_codec.RecordLength();
+    m_probes.resize(count * length);
+    m_probeHashes.resize(count);
+    m_probeKeys.resize(count);
+    // In three passes, so that the slots, then the first candidates, of the whole batch load
+    // at once instead of one look-up waiting for memory after another.
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* probe = &m_probes[i * length];
+        EncodeKeys(static_cast<const uint8_t*>(records) + i * m_schema.recordSize, probe);
+        // A number without digits can only be matched by its exact text.
+        m_probeKeys[i] = m_codec.KeyEmpty(probe, m_schema.secondary) ? &m_schema.primary : &m_schema.secondary;
+        m_probeHashes[i] = m_codec.KeyHash(probe, *m_probeKeys[i]);
+        IndexOf(m_probeKeys[i]).Prefetch(m_probeHashes[i]);
+    }
+    for (size_t i = 0; i < count; ++i)
+        m_file.PrefetchRecord(IndexOf(m_probeKeys[i]).PrefetchFirst(m_probeHashes[i]));
+    for (size_t i = 0; i < count; ++i)
+        found[i] = Lookup(&m_probes[i * length], m_probeKeys[i], m_probeHashes[i], 0);
 }
 
 int SharedTable::Order(std::string_view tagName, std::vector<uint32_t>* order)

@@ -43,8 +43,9 @@ public:
     uint32_t FindSecondary(std::string_view text);
     uint32_t FindSame(const void* record);
     uint32_t FindOtherWithPrimary(const void* record, uint32_t exclude);
-    // Remove lists: a live entry with the record's fax number, compared by its digits.
-    uint32_t FindNumber(const void* record);
+    // Remove lists: for each of count records (laid out one after another), a live entry
+    // with its fax number, compared by its digits, or 0. The look-ups of a batch overlap.
+    void FindNumbers(const void* records, size_t count, uint32_t* found);
 
     // The live record numbers in the order of a tag.
     int Order(std::string_view tag, std::vector<uint32_t>* order);
@@ -91,6 +92,8 @@ private:
     const uint8_t* EncodeNew(const void* record);
     // The probe of a look-up by key: only the key fields of the caller's record encoded.
     const uint8_t* EncodeKeys(const void* record);
+    void EncodeKeys(const void* record, uint8_t* out) const;
+    const KeyIndex& IndexOf(const SchemaKey* key) const;
     const uint8_t* RecordWithText(int field, std::string_view text);
     void MarkWritten();
     int FlushLocked();
@@ -120,6 +123,9 @@ private:
     // Buffers of the calls, kept between them: the caller's record in stored form, a record
     // read from the file, and the record a change replaces.
     std::vector<uint8_t> m_probe;
+    std::vector<uint8_t> m_probes; // a batch of probes, one after another
+    std::vector<uint64_t> m_probeHashes;
+    std::vector<const SchemaKey*> m_probeKeys;
     std::vector<uint8_t> m_stored;
     std::vector<uint8_t> m_old;
 };

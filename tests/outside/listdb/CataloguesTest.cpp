@@ -207,16 +207,35 @@ TEST(RemoveLists, MembershipComparesDigitsAndVerifyIgnoresTheTimeRemoved)
         const char* fax;
         bool found;
     };
-    for (Case c : { Case { "555-123-4567", true }, Case { "5551234567", true }, Case { "(555) 123-4567", true },
-             Case { "555-123-456", false }, Case { "555-123-45670", false }, Case { "1 555 123 4567", false },
-             Case { "ask reception", true }, Case { "ask the reception", false }, Case { "", false } }) {
+    const std::vector<Case> cases = { { "555-123-4567", true }, { "5551234567", true }, { "(555) 123-4567", true },
+        { "555-123-456", false }, { "555-123-45670", false }, { "1 555 123 4567", false }, { "ask reception", true },
+        { "ask the reception", false }, { "", false } };
+    std::vector<RemoveContactRecord> probes;
+    for (Case c : cases) {
         SCOPED_TRACE(c.fax);
         RemoveContactRecord probe;
         memset(&probe, 0, sizeof probe);
         Put(probe.faxNumber, c.fax);
+        probes.push_back(probe);
         EXPECT_EQ(Remove_VerifyIfFaxExists(list, &probe) != 0, c.found);
         EXPECT_EQ(Remove_VerIfExists_alllower(list, &probe) != 0, c.found);
     }
+    // A batch answers each number as a single look-up does, in a bulk pass as well.
+    for (bool bulk : { false, true }) {
+        SCOPED_TRACE(bulk ? "bulk" : "plain");
+        if (bulk) {
+            ASSERT_EQ(Remove_OptimizeStart(list), 0);
+        }
+        std::vector<int> found(cases.size(), -1);
+        ASSERT_EQ(Remove_VerifyIfFaxesExist(list, probes.data(), int(probes.size()), found.data()), 0);
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(found[i], cases[i].found ? (i == 6 ? 2 : 1) : 0) << cases[i].fax;
+        if (bulk) {
+            ASSERT_EQ(Remove_OptimizeSuspend(list), 0);
+        }
+    }
+    EXPECT_EQ(Remove_VerifyIfFaxesExist(list, probes.data(), 0, nullptr), 0);
+    EXPECT_EQ(Remove_VerifyIfFaxesExist(list, probes.data(), -1, nullptr), kListDbBadArgument);
     // The duplicate pass compares exact text.
     RemoveContactRecord other = MakeRemoved("X", "555-123-4567");
     EXPECT_EQ(Remove_VerifyIfDuplicated(list, &other, 0), 0);
