@@ -532,6 +532,14 @@ int DbfFile::Scan(const std::function<bool(uint32_t, const uint8_t*)>& visit) co
 {
     if (m_fd < 0)
         return kListDbBadArgument;
+    // In a bulk pass the records are read in place, through the mapping that reaches the last.
+    if (const uint8_t* last = m_count > 0 ? MappedRecord(m_count) : nullptr) {
+        const uint8_t* first = last - size_t(m_count - 1) * m_recordLength;
+        for (uint32_t recno = 1; recno <= m_count; ++recno)
+            if (!visit(recno, first + size_t(recno - 1) * m_recordLength))
+                break;
+        return kListDbOk;
+    }
     size_t perChunk = std::max<size_t>(1, kScanChunk / m_recordLength);
     std::vector<uint8_t> chunk(perChunk * m_recordLength);
     for (uint32_t first = 1; first <= m_count; first += uint32_t(perChunk)) {

@@ -76,7 +76,8 @@ public:
     // The file was deleted while open: nothing written to it can be read again.
     bool Deleted() const;
 
-    // Reads every record in stored order; the callback returns false to stop.
+    // Reads every record in stored order (in place in a bulk pass: the callback must not
+    // change the file); the callback returns false to stop.
     int Scan(const std::function<bool(uint32_t recno, const uint8_t* record)>& visit) const;
 
     // Drops the deleted records into a new file that replaces this one.

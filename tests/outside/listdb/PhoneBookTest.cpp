@@ -187,6 +187,24 @@ TEST_F(PhoneBookTest, EnumeratesByFaxNumberOrByOrderOfAdding)
     EXPECT_EQ(CL_EnumItems(book, "RMV_PHONE", Collect, &seen), kListDbBadArgument);
 }
 
+TEST_F(PhoneBookTest, EnumerationInABulkPassSeesTheRecordsAddedInIt)
+{
+    ASSERT_EQ(CL_OptimizeStart(book), 0);
+    for (auto [name, fax] : { std::pair { "A", "555-3" }, { "B", "555-1" }, { "C", "555-2" } })
+        ASSERT_EQ(Add(MakeContact(name, fax)), 0);
+    EXPECT_THAT(Enumerate("PRS_PHONE"), testing::ElementsAre(2, 3, 1));
+    for (int i = 0; i < 3000; ++i) // past the first mapping's pages
+        ASSERT_EQ(Add(MakeContact("N" + std::to_string(i), "556-" + std::to_string(i))), 0);
+    ASSERT_EQ(Add(MakeContact("D", "555-0")), 0);
+    ASSERT_EQ(CL_DeleteItem(book, 1), 0);
+    std::vector<int> byNumber = Enumerate("PRS_PHONE");
+    ASSERT_EQ(byNumber.size(), 3003u);
+    EXPECT_THAT(std::vector<int>(byNumber.begin(), byNumber.begin() + 3), testing::ElementsAre(3004, 2, 3));
+    EXPECT_EQ(byNumber.back(), 1003); // "556-999" sorts last
+    EXPECT_EQ(Enumerate("PRS_ID").front(), 2);
+    ASSERT_EQ(CL_OptimizeSuspend(book), 0);
+}
+
 TEST_F(PhoneBookTest, ModifyKeepsTheNumberAndTheLookUpsFollow)
 {
     ASSERT_EQ(Add(MakeContact("A", "555-0001")), 0);
