@@ -140,6 +140,7 @@ bool SharedTable::LoadIndexFile()
     m_slots.Adopt(slots, count);
     m_mapping = std::move(mapping);
     m_indexed = true;
+    m_keysThrough = uint32_t(count);
     m_indexFileKept = true;
     m_indexFileStamp = CurrentIndexStamp();
     return true;
@@ -158,7 +159,9 @@ void SharedTable::ForgetIndexFile()
 
 int SharedTable::SaveIndexFile()
 {
-    int result = m_file.CurrentStamp(&m_stamp);
+    int result = CatchUpKeys();
+    if (result == kListDbOk)
+        result = m_file.CurrentStamp(&m_stamp);
     if (result != kListDbOk)
         return result;
     const IndexStamp stamp = CurrentIndexStamp();
@@ -211,6 +214,7 @@ void SharedTable::MarkWritten()
 void SharedTable::DropIndex()
 {
     m_indexed = false;
+    m_keysThrough = 0;
     m_indexFileKept = false;
     m_slots.Clear();
     m_identity.Clear();
@@ -273,6 +277,57 @@ void SharedTable::MarkReplaced(uint32_t recno, const uint8_t* old, Slot now)
 
 int SharedTable::EnsureIndex()
 {
+    int result = EnsureIndexWithoutKeys();
+    return result == kListDbOk ? CatchUpKeys() : result;
+}
+
+bool SharedTable::DefersKeys() const
+{
+    return m_bulkDepth > 0 && m_schema.hasIdentity && !m_schema.uniquePrimary;
+}
+
+int SharedTable::CatchUpKeys()
+{
+    const uint32_t count = uint32_t(m_slots.size());
+    // In batches whose slots are loaded together.
+    constexpr uint32_t kBatch = 64;
+    uint32_t recnos[kBatch];
+    Hashes hashes[kBatch];
+    m_stored.resize(m_codec.RecordLength());
+    while (m_keysThrough < count) {
+        uint32_t n = 0;
+        const uint32_t last = std::min(count, m_keysThrough + kBatch);
+        for (uint32_t recno = m_keysThrough + 1; recno <= last; ++recno) {
+            const uint8_t* stored = nullptr;
+            if (m_slots[recno - 1] != Slot::Live)
+                continue;
+            if (m_file.ViewRecord(recno, m_stored.data(), &stored) != kListDbOk) {
+                DropIndex();
+                return kListDbIoError;
+            }
+            if (m_schema.primary.field >= 0) {
+                hashes[n].primary = m_codec.KeyHash(stored, m_schema.primary);
+                m_primary.Prefetch(hashes[n].primary);
+            }
+            if (m_schema.secondary.field >= 0) {
+                hashes[n].secondary = m_codec.KeyHash(stored, m_schema.secondary);
+                m_secondary.Prefetch(hashes[n].secondary);
+            }
+            recnos[n++] = recno;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            if (m_schema.primary.field >= 0)
+                m_primary.Insert(hashes[i].primary, recnos[i]);
+            if (m_schema.secondary.field >= 0)
+                m_secondary.Insert(hashes[i].secondary, recnos[i]);
+        }
+        m_keysThrough = last;
+    }
+    return kListDbOk;
+}
+
+int SharedTable::EnsureIndexWithoutKeys()
+{
     int result = Refresh();
     if (result != kListDbOk)
         return result;
@@ -297,6 +352,7 @@ int SharedTable::EnsureIndex()
         return result;
     }
     m_indexed = true;
+    m_keysThrough = count;
     return kListDbOk;
 }
 
@@ -424,12 +480,19 @@ int SharedTable::Add(const void* record)
     // Said before the look-ups of a table at its limit are built for nothing.
     if (!m_file.HasRoomForRecord())
         return kListDbFull;
-    int result = EnsureIndex();
+    const bool deferKeys = DefersKeys();
+    int result = deferKeys ? EnsureIndexWithoutKeys() : EnsureIndex();
     if (result != kListDbOk)
         return result;
     const uint8_t* stored = EncodeNew(record);
-    Hashes hashes = HashesOf(stored);
-    ForEachLookup(hashes, [](KeyIndex& index, uint64_t hash) { index.Prefetch(hash); });
+    Hashes hashes;
+    if (deferKeys) {
+        hashes.identity = m_codec.IdentityHash(stored);
+        m_identity.Prefetch(hashes.identity);
+    } else {
+        hashes = HashesOf(stored);
+        ForEachLookup(hashes, [](KeyIndex& index, uint64_t hash) { index.Prefetch(hash); });
+    }
     if (m_schema.hasIdentity && Lookup(stored, nullptr, hashes.identity, 0) != 0)
         return kListDbAlreadyStored;
     if (m_schema.uniquePrimary && Lookup(stored, &m_schema.primary, hashes.primary, 0) != 0)
@@ -444,7 +507,12 @@ int SharedTable::Add(const void* record)
     MarkWritten();
     uint32_t recno = m_file.RecordCount();
     m_slots.Resize(recno, Slot::Live);
-    IndexRecord(hashes, recno);
+    if (deferKeys) {
+        m_identity.Insert(hashes.identity, recno);
+    } else {
+        IndexRecord(hashes, recno);
+        m_keysThrough = recno;
+    }
     return kListDbOk;
 }
 
@@ -585,6 +653,9 @@ int SharedTable::EndBulk()
         return kListDbBadArgument;
     if (--m_bulkDepth > 0)
         return kListDbOk;
+    // Brought up while the records are still mapped; a table deleted meanwhile never needs them.
+    if (!m_file.Deleted())
+        CatchUpKeys();
     int ended = m_file.EndBulk();
     int flushed = FlushLocked();
     return ended != kListDbOk ? ended : flushed;

@@ -62,7 +62,15 @@ private:
 
     int Refresh();
     int Reload();
+    // The look-ups built, the key look-ups brought up to the last record.
     int EnsureIndex();
+    // The same, but the key look-ups may stay behind.
+    int EnsureIndexWithoutKeys();
+    // In a bulk pass the adds to a table that refuses them by identity alone leave the key
+    // look-ups behind, to be brought up in one go by the first call that needs them (a
+    // broadcast's temporary phone book never does).
+    bool DefersKeys() const;
+    int CatchUpKeys();
     void DropIndex();
     IndexStamp CurrentIndexStamp() const;
     // Takes the look-ups from the index file when it was made from the table as it is now.
@@ -115,6 +123,7 @@ private:
     uint32_t m_appendsSinceHeader = 0;
 
     bool m_indexed = false;
+    uint32_t m_keysThrough = 0; // the key look-ups hold records 1..m_keysThrough
     IndexColumn<Slot> m_slots;
     KeyIndex m_identity;
     KeyIndex m_primary;

@@ -205,6 +205,41 @@ TEST_F(PhoneBookTest, EnumerationInABulkPassSeesTheRecordsAddedInIt)
     ASSERT_EQ(CL_OptimizeSuspend(book), 0);
 }
 
+TEST_F(PhoneBookTest, NumberLookUpsAfterBulkAddsFindEveryRecordInThePassAndAfterReopening)
+{
+    auto duplicateOf = [&](const std::string& fax) {
+        ContactRecord probe = MakeContact("other", fax);
+        return CL_VerifyIfDuplicated(book, &probe, 0);
+    };
+    ASSERT_EQ(CL_OptimizeStart(book), 0);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(Add(MakeContact("A" + std::to_string(i), "555-" + std::to_string(i))), 0);
+    EXPECT_EQ(duplicateOf("555-999"), 1000);
+    for (int i = 0; i < 1000; ++i) // the same numbers again, under other names
+        ASSERT_EQ(Add(MakeContact("B" + std::to_string(i), "555-" + std::to_string(i))), 0);
+    ASSERT_EQ(Add(MakeContact("C", "555-new")), 0);
+    EXPECT_EQ(duplicateOf("555-0"), 1);
+    EXPECT_EQ(duplicateOf("555-new"), 2001);
+    ContactRecord changed;
+    ASSERT_EQ(CL_GetItem(book, &changed, 1500), 0);
+    Put(changed.faxNumber, "555-changed");
+    ASSERT_EQ(CL_ModifyItem(book, 1500, &changed), 0);
+    ASSERT_EQ(Add(MakeContact("D", "555-late")), 0);
+    ASSERT_EQ(CL_OptimizeSuspend(book), 0);
+    ASSERT_EQ(CL_ClosePhoneBook(book), 0);
+
+    int error = -1;
+    book = CL_OpenPhoneBook(path.c_str(), &error);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(duplicateOf("555-changed"), 1500);
+    EXPECT_EQ(duplicateOf("555-late"), 2002);
+    EXPECT_EQ(duplicateOf("555-499"), 500);
+    ContactRecord probe = MakeContact("other", "555-499");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 500), 0); // 1500 took another number
+    probe = MakeContact("other", "555-498");
+    EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 499), 1499);
+}
+
 TEST_F(PhoneBookTest, ModifyKeepsTheNumberAndTheLookUpsFollow)
 {
     ASSERT_EQ(Add(MakeContact("A", "555-0001")), 0);
