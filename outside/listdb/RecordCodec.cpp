@@ -38,6 +38,12 @@ std::string_view Trimmed(const uint8_t* bytes, size_t width)
     return { text, n };
 }
 
+// Text cut to maxBytes without splitting a character; most texts fit, and need no call.
+std::string_view FitUtf8(std::string_view text, size_t maxBytes)
+{
+    return text.size() <= maxBytes ? text : text::Utf8Prefix(text, maxBytes);
+}
+
 // Numbers may also be stored as dBASE IV floating point columns.
 bool SameKind(char stored, char ours)
 {
@@ -132,12 +138,12 @@ void RecordCodec::EncodeField(const void* record, int schemaField, uint8_t* out)
     // Never read past the caller's field, even when it carries no terminator, and cut the text
     // to what the field can hold without splitting a character.
     const char* src = reinterpret_cast<const char*>(in);
-    std::string_view text = text::Utf8Prefix(std::string_view(src, strnlen(src, f.recordWidth)), f.recordWidth - 1u);
+    std::string_view text = FitUtf8(std::string_view(src, strnlen(src, f.recordWidth)), f.recordWidth - 1u);
     if (m_codePage) {
         std::string stored = m_codePage->Encode(text, slot.width);
         memcpy(dst, stored.data(), stored.size());
     } else {
-        text = text::Utf8Prefix(text, slot.width);
+        text = FitUtf8(text, slot.width);
         memcpy(dst, text.data(), text.size());
     }
 }
@@ -160,7 +166,7 @@ void RecordCodec::Decode(const uint8_t* stored, void* record) const
         std::string_view text = FieldText(stored, int(i));
         if (m_codePage)
             text = decoded = m_codePage->Decode(text);
-        text = text::Utf8Prefix(text, f.recordWidth - 1u);
+        text = FitUtf8(text, f.recordWidth - 1u);
         if (!text.empty()) // a column the table lacks has no text at all, not even a pointer
             memcpy(out + f.recordOffset, text.data(), text.size());
     }
