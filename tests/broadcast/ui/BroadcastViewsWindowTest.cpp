@@ -152,7 +152,7 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
 {
     CMainFrame* frame = StartProgram();
     ASSERT_NE(frame, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     WriteIniString("Simulator", "Busy", "5550203");
     const int windowsBefore = int(frame->MdiArea()->subWindowList().size());
     theApp.m_bPortStatsVisible = true;
@@ -164,11 +164,11 @@ TEST(BroadcastViewsWindow, PortStatisticsWindowFillsWhileABroadcastRuns)
     // end is waited for.
     const std::shared_ptr<ManualResetEvent> done = b->m_hDoneEvent;
     EXPECT_EQ(int(frame->MdiArea()->subWindowList().size()), windowsBefore + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(doc->Frame()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(doc->Frame()->isVisible()); }, 5000));
     EXPECT_TRUE(doc->Frame()->windowTitle().startsWith(QStringLiteral("Port Statistics - [")));
-    QTRY_VERIFY_WITH_TIMEOUT(done->isSet(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(done->isSet()); }, 20000));
     // The document outlives its broadcast, with the counts of every port it sent through.
-    QTRY_COMPARE_WITH_TIMEOUT(doc->Data().succeededTotal + doc->Data().failedTotal, 3, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->Data().succeededTotal + doc->Data().failedTotal == 3; }, 5000)) << doc->Data().succeededTotal + doc->Data().failedTotal;
     EXPECT_EQ(doc->Data().succeededTotal, 2);
     EXPECT_EQ(doc->Data().failedTotal, 1);
     EXPECT_EQ(doc->Data().portCount, 4);
@@ -241,7 +241,7 @@ TEST(BroadcastViewsWindow, BroadcastStatisticsCountsEveryFolderAndOpensItsLog)
     bool seen = false, logSeen = false;
     WhenModal<CDlgBroadcastStatistics>(&context, [&](CDlgBroadcastStatistics* dialog) {
         seen = true;
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->AllCounted(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(dialog->AllCounted()); }, 5000));
         auto* list = dialog->findChild<QTreeWidget*>("statisticsList");
         // Undated, so after every dated row.
         QTreeWidgetItem* row = list->topLevelItem(list->topLevelItemCount() - 1);

@@ -27,7 +27,7 @@ TEST(PhoneBookTestWindow, ASmallListIsTestedAndItsWrongNumberRemoved)
 {
     CMainFrame* frame = StartProgram();
     ASSERT_NE(frame, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(theApp.m_nOpenPorts, 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theApp.m_nOpenPorts == 4; }, 10000)) << theApp.m_nOpenPorts;
     ASSERT_EQ(theApp.m_szDatabaseFolder, g_szDataFolder + "/Database/");
     WriteIniString("Broadcast", "Number of retries", "0");
     WriteIniString("Simulator", "NoAnswer", "5550299");
@@ -65,7 +65,7 @@ TEST(PhoneBookTestWindow, ASmallListIsTestedAndItsWrongNumberRemoved)
     frame->RunCommand(cmd::TestPhoneBook);
     ASSERT_TRUE(started);
     EXPECT_TRUE(closedByItself);
-    QTRY_VERIFY_WITH_TIMEOUT(g_pCurrentBroadcast.load() == nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_pCurrentBroadcast.load() == nullptr; }, 10000));
     EXPECT_FALSE(theApp.m_bTestRunning);
 
     std::ifstream in(g_szDataFolder + "/TestPhoneBook/TestPhoneBook.log", std::ios::binary);
