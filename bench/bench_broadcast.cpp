@@ -58,6 +58,20 @@ double ThreadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// What the kernel counted for this thread: the switches it waited in (voluntary) and was
+// pushed off its processor in (involuntary), and the page faults it took.
+struct ThreadCounts {
+    double waits = 0, preempted = 0, faults = 0;
+};
+
+ThreadCounts ThreadCountsNow()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return { static_cast<double>(usage.ru_nvcsw), static_cast<double>(usage.ru_nivcsw),
+        static_cast<double>(usage.ru_minflt + usage.ru_majflt) };
+}
+
 double Percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -146,6 +160,7 @@ void BM_Broadcast(benchmark::State& state)
         const std::string successPath = b->m_strSuccessLog;
 
         std::vector<double> freeTicks, busyTicks, results, idleTicks, fullStartTicks, fullStartTicksCpu;
+        std::vector<double> fullStartWaits, fullStartPreempted, fullStartFaults, fullStartCycles;
         long long faxesStarted = 0;
         double startingTickMs = 0;
         bool busyRuleOn = true;
@@ -158,11 +173,14 @@ void BM_Broadcast(benchmark::State& state)
             }
             CBroadcast* current = g_pCurrentBroadcast.load();
             const int inProgressBefore = current ? current->m_nInProgress : 0;
-            auto t0 = Steady::now();
+            const auto tickStart = Steady::now();
+            auto t0 = tickStart;
             const double cpu0 = ThreadCpuMs();
+            const ThreadCounts counts0 = ThreadCountsNow();
             SchedulerTick();
             const double tickMs = Ms(Steady::now() - t0);
             const double tickCpuMs = ThreadCpuMs() - cpu0;
+            const ThreadCounts counts = ThreadCountsNow();
             freeTicks.push_back(tickMs);
             current = g_pCurrentBroadcast.load();
             const int started = current ? current->m_nInProgress - inProgressBefore : 0;
@@ -172,6 +190,9 @@ void BM_Broadcast(benchmark::State& state)
                 if (started == kPorts) {
                     fullStartTicks.push_back(tickMs);
                     fullStartTicksCpu.push_back(tickCpuMs);
+                    fullStartWaits.push_back(counts.waits - counts0.waits);
+                    fullStartPreempted.push_back(counts.preempted - counts0.preempted);
+                    fullStartFaults.push_back(counts.faults - counts0.faults);
                 }
             } else {
                 idleTicks.push_back(tickMs);
@@ -193,6 +214,9 @@ void BM_Broadcast(benchmark::State& state)
                     ++results_;
                 });
             }
+            // A full start's cycle: the tick and the wait for all its faxes' results.
+            if (started == kPorts)
+                fullStartCycles.push_back(Ms(Steady::now() - tickStart));
             clock.now += 1;
         }
         const double wall = std::chrono::duration<double>(Steady::now() - wallStart).count();
@@ -212,6 +236,10 @@ void BM_Broadcast(benchmark::State& state)
         state.counters["tick_618_starts_p50_ms"] = Percentile(fullStartTicks, 0.5);
         state.counters["tick_618_starts_max_ms"] = Percentile(fullStartTicks, 1.0);
         state.counters["tick_618_starts_cpu_p50_ms"] = Percentile(fullStartTicksCpu, 0.5);
+        state.counters["cycle_618_starts_p50_ms"] = Percentile(fullStartCycles, 0.5);
+        state.counters["tick_618_starts_waits_p50"] = Percentile(fullStartWaits, 0.5);
+        state.counters["tick_618_starts_preempted_p50"] = Percentile(fullStartPreempted, 0.5);
+        state.counters["tick_618_starts_faults_p50"] = Percentile(fullStartFaults, 0.5);
         state.counters["tick_busy_p50_ms"] = Percentile(busyTicks, 0.5);
         state.counters["tick_busy_max_ms"] = Percentile(busyTicks, 1.0);
         state.counters["result_p50_ms"] = Percentile(results, 0.5);

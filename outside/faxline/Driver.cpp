@@ -6,6 +6,8 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "outside/faxline/BoardLines.h"
@@ -30,14 +32,16 @@ std::string Upper(const char* text)
 
 struct Driver {
     std::mutex mutex;
-    std::map<TCCommPure*, std::shared_ptr<TCCommPure>> ports;
+    // Every call names its port or fax: found by hashing, not by walking a tree of hundreds.
+    std::unordered_map<TCCommPure*, std::shared_ptr<TCCommPure>> ports;
     std::map<std::string, TCCommPure*> openByName; // upper-case name
-    std::map<TCFaxNormal*, std::shared_ptr<TCFaxNormal>> faxes;
+    std::unordered_map<TCFaxNormal*, std::shared_ptr<TCFaxNormal>> faxes;
     int nextPortId = 1;
     std::shared_ptr<PortBackend> deviceBackend;
     std::shared_ptr<PortBackend> simBackend = std::make_shared<SimBackend>();
 
-    std::mutex targetMutex; // held while a target is called, so KillFaxMessage waits for it
+    // Shared while a target is called, so ports post at once and KillFaxMessage waits for them.
+    std::shared_mutex targetMutex;
     CalyxNotifyTarget* target = nullptr;
     std::string debugFile;
     int debugLevel = 0;
@@ -178,7 +182,7 @@ int TCFaxNormal::GetSessionParam(TSSessionParameters* session) const
 void PostCalyxEvent(int code, void* object, std::shared_ptr<const void> keepAlive)
 {
     Driver& d = TheDriver();
-    std::lock_guard lock(d.targetMutex);
+    std::shared_lock lock(d.targetMutex);
     if (!d.debugFile.empty() && d.debugLevel > 0)
         WriteDebugLine(d.debugFile, code, object);
     if (d.target)

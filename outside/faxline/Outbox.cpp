@@ -22,7 +22,6 @@
 namespace {
 
 std::mutex g_numberMutex; // numbers are taken one fax at a time
-std::mutex g_logMutex; // and lines appended to the log one writer at a time
 
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -239,6 +238,7 @@ bool AppendReceivedLog(
     const std::string stamp = LocalTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
     const std::string line = quoted(stamp) + "," + quoted(port) + "," + quoted(number) + "," + std::to_string(pages)
         + "," + std::to_string(status) + "\n";
-    std::lock_guard lock(g_logMutex);
+    // One write in append mode: the line lands whole after the others, with no lock of ours
+    // for the ports that end together to queue for.
     return AppendToFile(folder + "/received.log", line);
 }

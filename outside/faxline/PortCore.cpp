@@ -147,10 +147,8 @@ int PortCore::Send(const std::shared_ptr<TCFaxNormal>& fax)
         m_abort = false;
         m_pending = fax;
     }
-    WakeSoon([port = weak_from_this()] {
-        if (const auto core = port.lock())
-            core->m_changed.notify_all();
-    });
+    // Shares the port's ownership: the port outlives the wake-up or is not woken.
+    WakeSoon(std::shared_ptr<std::condition_variable>(shared_from_this(), &m_changed));
     return FAXERR_NONE;
 }
 
@@ -228,6 +226,9 @@ void PortCore::PostPortEvent(int code)
 bool PortCore::WaitForAbort(std::chrono::milliseconds time)
 {
     std::unique_lock lock(m_mutex);
+    // A wait of no time only looks: the condition variable would still put the thread to sleep.
+    if (time <= std::chrono::milliseconds::zero())
+        return m_abort;
     return m_changed.wait_for(lock, time, [this] { return m_abort; });
 }
 

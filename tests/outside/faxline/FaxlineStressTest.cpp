@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <random>
+#include <regex>
 #include <thread>
 #include <unordered_map>
 
@@ -68,10 +70,15 @@ TEST(FaxlineStress, EveryFaxEndsExactlyOnce)
     };
 
     std::unordered_map<int, int> ends;
+    int received = 0; // faxes with a page that the far end took
     env.onEvent = [&](const CalyxEvent& e) {
-        if (e.code == CALYX_END_OF_FAX_SEND)
-            ++ends[static_cast<TCFaxNormal*>(e.object)->userTag];
-        else if (e.code == CALYX_TERMINATE)
+        if (e.code == CALYX_END_OF_FAX_SEND) {
+            auto* fax = static_cast<TCFaxNormal*>(e.object);
+            ++ends[fax->userTag];
+            TSSessionParameters session;
+            fax->GetSessionParam(&session);
+            received += session.terminationStatus == TS_SENT && session.pagesSent == 1 ? 1 : 0;
+        } else if (e.code == CALYX_TERMINATE)
             CalyxAbortFax(static_cast<TCCommPure*>(e.object)); // the phone-book test's answer
     };
 
@@ -92,6 +99,14 @@ TEST(FaxlineStress, EveryFaxEndsExactlyOnce)
     ASSERT_EQ(ends.size(), static_cast<size_t>(kFaxes));
     for (const auto& [id, count] : ends)
         ASSERT_EQ(count, 1) << "fax " << id;
+    // The far end's log has one whole line per fax it took, though the ports write at once.
+    std::ifstream log(env.outbox + "/received.log");
+    const std::regex whole(R"re("[-0-9: ]+","COM[0-9]+","555[0-9]{4}",1,0)re");
+    int lines = 0;
+    for (std::string line; std::getline(log, line); ++lines)
+        ASSERT_TRUE(std::regex_match(line, whole)) << line;
+    EXPECT_EQ(lines, received);
+    EXPECT_GT(received, kFaxes / 10); // enough of them written at the same time
     // Every port is free again once its last END was handled.
     for (TCCommPure* port : ports) {
         TSPortStatus status;
