@@ -299,7 +299,7 @@ TEST(DamagedTables, CountsWrittenBackKeepTheIndexFileUnderANewStamp)
     ContactRecord probe = MakeContact("other", "555-2");
     EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), 2);
     ASSERT_EQ(CL_GetItem(book, &c, 2), 0);
-    EXPECT_EQ(c.faxesSent, 5);
+    EXPECT_EQ(int(c.faxesSent), 5);
     EXPECT_EQ(CL_VerifyIfExists(book, &c, 1), 2);
     EXPECT_EQ(CL_ClosePhoneBook(book), 0);
 }
@@ -340,7 +340,7 @@ TEST(DamagedTables, ProcessEndedAfterCountsWrittenBack)
         ASSERT_NE(book, nullptr);
         ContactRecord r;
         ASSERT_EQ(CL_GetItem(book, &r, 2), 0);
-        EXPECT_EQ(r.faxesSent, 7);
+        EXPECT_EQ(int(r.faxesSent), 7);
         EXPECT_EQ(CL_VerifyIfExists(book, &r, 1), 2);
         ContactRecord probe = MakeContact("other", "555-9");
         EXPECT_EQ(CL_VerifyIfDuplicated(book, &probe, 0), c.thenNumber ? 3 : 0);
