@@ -50,6 +50,17 @@ bool SameKind(char stored, char ours)
     return stored == ours || (ours == 'N' && stored == 'F');
 }
 
+// How keys are folded: ASCII letters only, since the hashes kept in index files depend on it.
+char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
 
 std::string KeyOf(std::string_view text, KeyForm form)
@@ -62,10 +73,10 @@ std::string KeyOf(std::string_view text, KeyForm form)
             key.push_back(c);
             break;
         case KeyForm::Upper:
-            key.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+            key.push_back(UpperAscii(c));
             break;
         case KeyForm::Digits:
-            if (c >= '0' && c <= '9')
+            if (IsDigit(c))
                 key.push_back(c);
             break;
         }
@@ -200,7 +211,7 @@ bool RecordCodec::KeyEmpty(const uint8_t* stored, const SchemaKey& key) const
     std::string_view text = FieldText(stored, key.field);
     if (key.form != KeyForm::Digits)
         return text.empty();
-    return std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::none_of(text.begin(), text.end(), IsDigit);
 }
 
 uint64_t RecordCodec::KeyHash(const uint8_t* stored, const SchemaKey& key) const
@@ -213,8 +224,8 @@ uint64_t RecordCodec::KeyHash(const uint8_t* stored, const SchemaKey& key) const
     size_t n = 0;
     for (char c : text) {
         if (key.form == KeyForm::Upper)
-            folded[n++] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-        else if (c >= '0' && c <= '9')
+            folded[n++] = UpperAscii(c);
+        else if (IsDigit(c))
             folded[n++] = c;
     }
     return std::hash<std::string_view> {}(std::string_view(folded, n));
@@ -224,24 +235,22 @@ bool RecordCodec::SameKey(const uint8_t* a, const uint8_t* b, const SchemaKey& k
 {
     std::string_view x = FieldText(a, key.field);
     std::string_view y = FieldText(b, key.field);
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
     switch (key.form) {
     case KeyForm::Exact:
         return x == y;
     case KeyForm::Upper:
         return x.size() == y.size()
-            && std::equal(x.begin(), x.end(), y.begin(), [&](char p, char q) { return upper(p) == upper(q); });
+            && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) { return UpperAscii(p) == UpperAscii(q); });
     case KeyForm::Digits:
         break;
     }
     // The digits of both, in order, with whatever stands between them passed over.
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
     size_t i = 0;
     size_t j = 0;
     for (;;) {
-        while (i < x.size() && !digit(x[i]))
+        while (i < x.size() && !IsDigit(x[i]))
             ++i;
-        while (j < y.size() && !digit(y[j]))
+        while (j < y.size() && !IsDigit(y[j]))
             ++j;
         if (i == x.size() || j == y.size())
             return i == x.size() && j == y.size();

@@ -225,9 +225,15 @@ void SharedTable::DropIndex()
 
 SharedTable::Hashes SharedTable::HashesOf(const uint8_t* stored) const
 {
-    Hashes hashes;
+    Hashes hashes = KeyHashesOf(stored);
     if (m_schema.hasIdentity)
         hashes.identity = m_codec.IdentityHash(stored);
+    return hashes;
+}
+
+SharedTable::Hashes SharedTable::KeyHashesOf(const uint8_t* stored) const
+{
+    Hashes hashes;
     if (m_schema.primary.field >= 0)
         hashes.primary = m_codec.KeyHash(stored, m_schema.primary);
     if (m_schema.secondary.field >= 0)
@@ -239,6 +245,11 @@ template <class Change> void SharedTable::ForEachLookup(const Hashes& hashes, Ch
 {
     if (m_schema.hasIdentity)
         change(m_identity, hashes.identity);
+    ForEachKeyLookup(hashes, change);
+}
+
+template <class Change> void SharedTable::ForEachKeyLookup(const Hashes& hashes, Change change)
+{
     if (m_schema.primary.field >= 0)
         change(m_primary, hashes.primary);
     if (m_schema.secondary.field >= 0)
@@ -305,22 +316,13 @@ int SharedTable::CatchUpKeys()
                 DropIndex();
                 return kListDbIoError;
             }
-            if (m_schema.primary.field >= 0) {
-                hashes[n].primary = m_codec.KeyHash(stored, m_schema.primary);
-                m_primary.Prefetch(hashes[n].primary);
-            }
-            if (m_schema.secondary.field >= 0) {
-                hashes[n].secondary = m_codec.KeyHash(stored, m_schema.secondary);
-                m_secondary.Prefetch(hashes[n].secondary);
-            }
+            hashes[n] = KeyHashesOf(stored);
+            ForEachKeyLookup(hashes[n], [](KeyIndex& index, uint64_t hash) { index.Prefetch(hash); });
             recnos[n++] = recno;
         }
-        for (uint32_t i = 0; i < n; ++i) {
-            if (m_schema.primary.field >= 0)
-                m_primary.Insert(hashes[i].primary, recnos[i]);
-            if (m_schema.secondary.field >= 0)
-                m_secondary.Insert(hashes[i].secondary, recnos[i]);
-        }
+        for (uint32_t i = 0; i < n; ++i)
+            ForEachKeyLookup(
+                hashes[i], [recno = recnos[i]](KeyIndex& index, uint64_t hash) { index.Insert(hash, recno); });
         m_keysThrough = last;
     }
     return kListDbOk;

@@ -84,8 +84,10 @@ private:
         uint64_t secondary = 0;
     };
     Hashes HashesOf(const uint8_t* stored) const;
+    Hashes KeyHashesOf(const uint8_t* stored) const; // the key look-ups' only, not the identity's
     // Calls change with each look-up the schema has and the record's hash for it.
     template <class Change> void ForEachLookup(const Hashes& hashes, Change change);
+    template <class Change> void ForEachKeyLookup(const Hashes& hashes, Change change);
     void IndexRecord(const Hashes& hashes, uint32_t recno);
     void UnindexRecord(const uint8_t* stored, uint32_t recno);
     // The live record a change replaces, read with the look-ups current.
